@@ -1,0 +1,50 @@
+#ifndef VELLORA_BATCH_FOLDER_ITEM_H
+#define VELLORA_BATCH_FOLDER_ITEM_H
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// One folder of the source tree: the work list of a conversion run. A front
+// end shows the tree (a tree control, or a command line's --exclude) and
+// lets the user uncheck folders; the run reads an item's check state when it
+// reaches the item, so unchecking a folder not yet reached still counts.
+//
+// Threads: the check state may be changed on one thread (the window's) while
+// a run reads it on another. Everything else (names, the children and their
+// order) is fixed once ScanFolderTree has built the tree and must not be
+// changed while a run uses it, so pointers to items stay valid.
+class FolderItem {
+ public:
+  explicit FolderItem(std::string name);
+  FolderItem(const FolderItem& other);
+  FolderItem(FolderItem&& other) noexcept;
+  FolderItem& operator=(const FolderItem& other);
+  FolderItem& operator=(FolderItem&& other) noexcept;
+  ~FolderItem() = default;
+
+  // The folder's own name exactly as the file system gives it (the last
+  // component of its path); the run joins it to the parent's path to find
+  // the folder again.
+  const std::string& Name() const { return m_name; }
+
+  // New items are checked.
+  bool IsChecked() const { return m_checked.load(std::memory_order_relaxed); }
+  void SetChecked(bool checked) { m_checked.store(checked, std::memory_order_relaxed); }
+
+  // The subfolders, in natural order of their names.
+  const std::vector<FolderItem>& Children() const { return m_children; }
+  std::vector<FolderItem>& Children() { return m_children; }
+
+ private:
+  std::string m_name;
+  std::atomic<bool> m_checked{true};
+  std::vector<FolderItem> m_children;
+};
+
+// The item reached from `root` by the folder names of `relativePath`
+// ("Vol1/Extra"; "." and empty components are passed over), or nullptr when
+// no such item exists. An empty path gives `root`.
+FolderItem* FindFolderItem(FolderItem& root, const std::string& relativePath);
+
+#endif

@@ -1,0 +1,41 @@
+#include "batch/image_files.h"
+
+#include <algorithm>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
+
+#include "batch/natural_order.h"
+
+namespace fs = boost::filesystem;
+
+bool IsImageFileName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == ".png" || extension == ".jpg";
+}
+
+std::string PageFileName(int position) { return (boost::format("%06d.png") % position).str(); }
+
+ImageListing ListImageFiles(const std::string& folder) {
+  ImageListing listing;
+  boost::system::error_code error;
+  fs::directory_iterator entry(folder, error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!IsImageFileName(name)) continue;
+    boost::system::error_code statusError;
+    if (fs::is_regular_file(entry->status(statusError))) listing.names.push_back(name);
+  }
+  if (error) {
+    listing.names.clear();
+    listing.error = error.message();
+    return listing;
+  }
+  std::sort(listing.names.begin(), listing.names.end(), NaturalLess);
+  return listing;
+}

@@ -1,0 +1,32 @@
+#ifndef VELLORA_ENGINE_CONVERSION_SETTINGS_H
+#define VELLORA_ENGINE_CONVERSION_SETTINGS_H
+
+#include <string>
+#include <vector>
+
+// Every choice the user makes about how pages are converted. A plain value:
+// the window owns one, each run takes its own copy when it starts.
+struct ConversionSettings {
+  bool keepOriginalColors = false;
+  bool keepColorPictures = false;
+  std::vector<int> targetPixels = {0,   17,  34,  51,  68,  85,  102, 119,
+                                   136, 153, 170, 187, 204, 221, 238, 255};
+  bool dither = true;
+  bool rotateLandscapeImages = true;
+  int imageInterpolation = 6;
+  int tightness = 0;
+  int detectionTolerance = 0;
+  int pixelThreshold = 80;
+  bool usePngcrush = false;
+  std::string crusherOptions = "-plte_len 16";
+  bool landscapeOutput = false;
+  bool createKindleFiles = true;
+  int deviceHeight = 800;
+  int deviceWidth = 600;
+  // -1 until the front end sets it to the processor count.
+  int numberOfThreads = -1;
+  // An integer, not a flag: the settings file writes it as 0 or 1.
+  int removeBlanks = 1;
+};
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef VELLORA_ENGINE_CONVERT_IMAGE_H
+#define VELLORA_ENGINE_CONVERT_IMAGE_H
+
+#include <string>
+
+#include "engine/cimg_config.h"
+#include "engine/conversion_settings.h"
+
+// Turns one source page (PNG or JPEG) into one device-ready PNG at
+// outputPath. Throws an exception derived from std::exception whose
+// message names the file and what went wrong; on any failure no file is
+// left at outputPath. Safe to call from several threads at once.
+void ConvertImage(const ConversionSettings& settings, const VImage& palette,
+                  const std::string& inputPath, const std::string& outputPath);
+
+// The palette image every page of a run is mapped onto: one pixel per entry
+// of targetPixels, in list order, each narrowed to a byte.
+VImage BuildPalette(const std::vector<int>& targetPixels);
+
+#endif

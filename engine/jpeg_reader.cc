@@ -1,0 +1,105 @@
+#include "engine/jpeg_reader.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/c_file.h"
+#include "engine/page_error.h"
+#include "engine/page_limits.h"
+
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegContext {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  bool created = false;
+  std::string message;
+
+  ~JpegContext() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+void OnJpegError(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// libjpeg would print its warnings (a truncated file, for one) to stderr.
+void DropJpegMessage(j_common_ptr) {}
+
+// Every libjpeg call that may jump back lives here; see DecodePng for why
+// it holds no object with a destructor.
+bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vector<JSAMPLE>& row) {
+  jpeg_decompress_struct& info = context.info;
+  if (setjmp(context.errors.jump)) {
+    context.message = std::string("invalid JPEG file: ") + context.errors.message;
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  context.created = true;
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxPagePixels) {
+    context.message = "the page is " + std::to_string(info.image_width) + " x " +
+                      std::to_string(info.image_height) + " pixels, more than the limit of " +
+                      std::to_string(kMaxPagePixels / 1000000) + " megapixels";
+    return false;
+  }
+  jpeg_start_decompress(&info);
+
+  const int channels = info.output_components;
+  if (channels != 1 && channels != 3 && channels != 4) {
+    context.message = "unsupported JPEG with " + std::to_string(channels) + " components";
+    return false;
+  }
+  const int width = static_cast<int>(info.output_width);
+  image.assign(info.output_width, info.output_height, 1, channels);
+  row.resize(static_cast<std::size_t>(width) * channels);
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    JSAMPROW rows[1] = {row.data()};
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) {
+      context.message = "incomplete JPEG data";
+      return false;
+    }
+    for (int c = 0; c < channels; ++c) {
+      unsigned char* plane = image.data(0, y, 0, c);
+      const JSAMPLE* source = row.data() + c;
+      for (int x = 0; x < width; ++x, source += channels) plane[x] = *source;
+    }
+  }
+  jpeg_finish_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+VImage ReadJpegPage(const std::string& path) {
+  CFile file(path, "rb");
+  JpegContext context;
+  context.info.err = jpeg_std_error(&context.errors.manager);
+  context.errors.manager.error_exit = OnJpegError;
+  context.errors.manager.output_message = DropJpegMessage;
+  context.errors.message[0] = '\0';
+
+  VImage image;
+  std::vector<JSAMPLE> row;
+  if (!DecodeJpeg(context, file.get(), image, row)) throw PageError(path, context.message);
+  return image;
+}

@@ -1,0 +1,32 @@
+#include "engine/page_color.h"
+
+bool IsColorPage(const VImage& page) {
+  if (page.spectrum() != 3) return false;
+  const std::size_t pixels = static_cast<std::size_t>(page.width()) * page.height();
+  const unsigned char* red = page.data(0, 0, 0, 0);
+  const unsigned char* green = page.data(0, 0, 0, 1);
+  const unsigned char* blue = page.data(0, 0, 0, 2);
+  std::size_t gray = 0, colored = 0;
+  for (std::size_t i = 0; i < pixels; i += 997) {
+    if (red[i] == green[i] && green[i] == blue[i]) {
+      ++gray;
+    } else {
+      ++colored;
+    }
+  }
+  return colored > gray;
+}
+
+VImage LumaOf(const VImage& rgb) {
+  VImage luma(rgb.width(), rgb.height(), 1, 1);
+  const std::size_t pixels = static_cast<std::size_t>(rgb.width()) * rgb.height();
+  const unsigned char* red = rgb.data(0, 0, 0, 0);
+  const unsigned char* green = rgb.data(0, 0, 0, 1);
+  const unsigned char* blue = rgb.data(0, 0, 0, 2);
+  unsigned char* target = luma.data();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    // At most 16 + 56228 / 256 = 235: never needs clamping.
+    target[i] = static_cast<unsigned char>(16 + (66 * red[i] + 129 * green[i] + 25 * blue[i] + 128) / 256);
+  }
+  return luma;
+}

@@ -1,0 +1,15 @@
+#ifndef VELLORA_ENGINE_PAGE_COLOR_H
+#define VELLORA_ENGINE_PAGE_COLOR_H
+
+#include "engine/cimg_config.h"
+
+// True for a 3-channel page on which, sampling one pixel position in 997,
+// coloured samples strictly outnumber gray ones (R = G = B).
+bool IsColorPage(const VImage& page);
+
+// Channel 0 of CImg's RGBtoYCbCr, Y = 16 + (66 R + 129 G + 25 B + 128) / 256,
+// as a one-channel page. Integer arithmetic gives the same bytes as the
+// library's float formula: every intermediate is an exact float.
+VImage LumaOf(const VImage& rgb);
+
+#endif

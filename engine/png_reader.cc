@@ -1,0 +1,126 @@
+#include "engine/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/c_file.h"
+#include "engine/page_error.h"
+#include "engine/page_limits.h"
+
+namespace {
+
+struct PngContext {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string message;
+
+  ~PngContext() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+void OnPngError(png_structp png, png_const_charp text) {
+  auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
+  context->message = std::string("invalid PNG file: ") + text;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void CopyRowToPlanes(const png_byte* row, int y, VImage& image) {
+  const int width = image.width();
+  const int channels = image.spectrum();
+  for (int c = 0; c < channels; ++c) {
+    unsigned char* plane = image.data(0, y, 0, c);
+    const png_byte* source = row + c;
+    for (int x = 0; x < width; ++x, source += channels) plane[x] = *source;
+  }
+}
+
+// Every libpng call that may jump back lives here. The function owns no
+// object with a destructor, so the jump skips no clean-up; everything it
+// fills belongs to the caller. Returns false when libpng failed or the page
+// is too large, with context.message saying why.
+bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
+               std::vector<png_byte>& pixels, std::vector<png_bytep>& rows) {
+  png_structp png = context.png;
+  png_infop info = context.info;
+  if (setjmp(png_jmpbuf(png))) return false;
+
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, color_type = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
+  if (static_cast<std::uint64_t>(width) * height > kMaxPagePixels) {
+    context.message = "the page is " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels, more than the limit of " + std::to_string(kMaxPagePixels / 1000000) +
+                      " megapixels";
+    return false;
+  }
+
+  const int passes = png_set_interlace_handling(png);
+  // Palette pages become RGB and small gray depths 8-bit gray; a tRNS chunk
+  // becomes an alpha channel. 16-bit samples keep their high byte.
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (bit_depth == 16) png_set_strip_16(png);
+  png_read_update_info(png, info);
+
+  const int channels = png_get_channels(png, info);
+  if (png_get_bit_depth(png, info) != 8 || channels < 1 || channels > 4) {
+    context.message = "unsupported PNG sample layout";
+    return false;
+  }
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  image.assign(width, height, 1, channels);
+
+  if (passes == 1) {
+    pixels.resize(row_bytes);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, pixels.data(), nullptr);
+      CopyRowToPlanes(pixels.data(), static_cast<int>(y), image);
+    }
+  } else {
+    // Interlaced passes refine rows already read, so the whole page must
+    // stay in memory until the last pass.
+    pixels.resize(row_bytes * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + row_bytes * y;
+    png_read_image(png, rows.data());
+    for (png_uint_32 y = 0; y < height; ++y) CopyRowToPlanes(rows[y], static_cast<int>(y), image);
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+VImage ReadPngPage(const std::string& path) {
+  CFile file(path, "rb");
+  png_byte signature[8] = {};
+  if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
+      png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    throw PageError(path, "not a PNG file");
+  }
+
+  PngContext context;
+  context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
+  if (!context.png) throw PageError(path, "cannot start the PNG decoder");
+  context.info = png_create_info_struct(context.png);
+  if (!context.info) throw PageError(path, "cannot start the PNG decoder");
+
+  VImage image;
+  std::vector<png_byte> pixels;
+  std::vector<png_bytep> rows;
+  if (!DecodePng(context, file.get(), image, pixels, rows)) throw PageError(path, context.message);
+  return image;
+}

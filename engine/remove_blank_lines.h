@@ -1,0 +1,26 @@
+#ifndef VELLORA_ENGINE_REMOVE_BLANK_LINES_H
+#define VELLORA_ENGINE_REMOVE_BLANK_LINES_H
+
+#include <utility>
+#include <vector>
+
+#include "engine/cimg_config.h"
+#include "engine/conversion_settings.h"
+
+// A run of content lines [first, second): the lines first .. second - 1.
+using ContentSpan = std::pair<int, int>;
+
+// Cuts every blank column and row out of the page's channel 0 and closes the
+// gaps; the page keeps channel 0 only. A page with nothing to keep along an
+// axis keeps its full size.
+void RemoveBlankLines(VImage& page, const ConversionSettings& settings);
+
+// Every sample becomes 1 when brighter than threshold, else 0 (dark).
+void BinarizeImage(VImage& image, unsigned char threshold);
+
+// The runs of content lines of the mask's channel 0 along one axis (0:
+// columns, 1: rows), trimmed by the settings' tightness.
+std::vector<ContentSpan> FindContentSpans(const ConversionSettings& settings, const VImage& mask,
+                                          int axis);
+
+#endif

@@ -1,0 +1,19 @@
+#include "engine/settings_check.h"
+
+std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings) {
+  if (settings.deviceWidth <= 0 || settings.deviceHeight <= 0) {
+    return "the device size " + std::to_string(settings.deviceWidth) + " x " +
+           std::to_string(settings.deviceHeight) + " is not a screen size (both must be 1 or more)";
+  }
+  // The image library also takes 0 and -1, which only change the canvas
+  // size: the page would come out cropped or scrambled, not scaled.
+  if (settings.imageInterpolation < 1 || settings.imageInterpolation > 6) {
+    return "imageInterpolation " + std::to_string(settings.imageInterpolation) +
+           " is not a scaling method (1 nearest, 2 average, 3 linear, 4 grid, 5 bicubic, "
+           "6 lanczos)";
+  }
+  if (settings.targetPixels.empty() && !settings.keepOriginalColors && !settings.keepColorPictures) {
+    return "the gray-level table is empty";
+  }
+  return std::nullopt;
+}

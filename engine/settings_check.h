@@ -1,0 +1,15 @@
+#ifndef VELLORA_ENGINE_SETTINGS_CHECK_H
+#define VELLORA_ENGINE_SETTINGS_CHECK_H
+
+#include <optional>
+#include <string>
+
+#include "engine/conversion_settings.h"
+
+// What makes these settings unusable for converting pages, or nothing.
+// Values outside what the options dialog offers can only come from a
+// hand-edited settings file; these are the ones that would crash a run or
+// silently write garbage pages.
+std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings);
+
+#endif

@@ -1,0 +1,223 @@
+#include "platform/subprocess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/format.hpp>
+
+extern char** environ;
+
+namespace {
+
+// Frees the spawn attributes and file actions however the start ends.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+};
+
+// An unnamed file for the child's error output. A file rather than a pipe:
+// several children run side by side and are waited for one after the other,
+// and a pipe nobody reads would stall a talkative child.
+int OpenErrorFile() {
+  const char* folder = std::getenv("TMPDIR");
+  if (!folder || !*folder) folder = "/tmp";
+  int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = std::string(folder) + "/vellora-stderr-XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+std::string LastLineOf(int fd) {
+  constexpr off_t kTailBytes = 2048;
+  const off_t size = lseek(fd, 0, SEEK_END);
+  if (size <= 0) return {};
+  const off_t from = size > kTailBytes ? size - kTailBytes : 0;
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  const ssize_t got = pread(fd, tail.data(), tail.size(), from);
+  if (got <= 0) return {};
+  tail.resize(static_cast<size_t>(got));
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) {
+    tail.pop_back();
+  }
+  const size_t start = tail.find_last_of('\n');
+  std::string line = start == std::string::npos ? tail : tail.substr(start + 1);
+  const size_t first = line.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd, bool useIdleClass) {
+  SpawnSetup setup;
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  // The front end may block or catch signals for its own threads; the child
+  // starts with the usual defaults.
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+  posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  if (useIdleClass) {
+    flags |= POSIX_SPAWN_SETSCHEDULER;
+    posix_spawnattr_setschedpolicy(&setup.attributes, SCHED_IDLE);
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    posix_spawnattr_setschedparam(&setup.attributes, &parameters);
+  }
+  posix_spawnattr_setflags(&setup.attributes, flags);
+
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&setup.actions, errorFd, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (!request.workingFolder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingFolder.c_str());
+  }
+
+  std::vector<char*> argv;
+  argv.reserve(request.arguments.size() + 1);
+  for (const std::string& argument : request.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  return posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+}
+
+}  // namespace
+
+std::string SubprocessOutcome::Describe() const {
+  std::string text;
+  if (exited) {
+    text = (boost::format("exit status %1%") % exitStatus).str();
+  } else if (signalNumber != 0) {
+    text = (boost::format("killed by signal %1% (%2%)") % signalNumber % strsignal(signalNumber)).str();
+  }
+  if (!errorTail.empty()) text += text.empty() ? errorTail : ": " + errorTail;
+  return text;
+}
+
+Subprocess Subprocess::Start(const SubprocessRequest& request) {
+  Subprocess process;
+  if (request.arguments.empty()) {
+    process.m_startErrno = EINVAL;
+    process.m_startError = "no program given";
+    return process;
+  }
+  process.m_errorFd = OpenErrorFile();
+  int error = SpawnChild(process.m_pid, request, process.m_errorFd, request.idlePriority);
+  if (error == EPERM && request.idlePriority) {
+    // Some sandboxes forbid changing the scheduling class; nice alone will do.
+    error = SpawnChild(process.m_pid, request, process.m_errorFd, false);
+  }
+  if (error != 0) {
+    process.m_pid = -1;
+    process.m_startErrno = error;
+    process.m_startError = (boost::format("can not start %1%: %2%") % request.arguments[0] %
+                            std::strerror(error)).str();
+    process.CloseErrorFile();
+    return process;
+  }
+  // Where the idle class took, nice makes no difference; where it did not,
+  // the child still yields to everything else. A child that has already
+  // ended cannot be reniced, which is fine.
+  if (request.idlePriority) setpriority(PRIO_PROCESS, static_cast<id_t>(process.m_pid), 19);
+  return process;
+}
+
+Subprocess::Subprocess(Subprocess&& other) noexcept
+    : m_pid(other.m_pid),
+      m_errorFd(other.m_errorFd),
+      m_startErrno(other.m_startErrno),
+      m_startError(std::move(other.m_startError)) {
+  other.m_pid = -1;
+  other.m_errorFd = -1;
+}
+
+Subprocess& Subprocess::operator=(Subprocess&& other) noexcept {
+  if (this != &other) {
+    WaitQuietly();
+    CloseErrorFile();
+    m_pid = other.m_pid;
+    m_errorFd = other.m_errorFd;
+    m_startErrno = other.m_startErrno;
+    m_startError = std::move(other.m_startError);
+    other.m_pid = -1;
+    other.m_errorFd = -1;
+  }
+  return *this;
+}
+
+Subprocess::~Subprocess() {
+  WaitQuietly();
+  CloseErrorFile();
+}
+
+bool Subprocess::ArgumentListTooLong() const { return m_startErrno == E2BIG; }
+
+SubprocessOutcome Subprocess::Wait() {
+  SubprocessOutcome outcome;
+  if (m_pid <= 0) {
+    outcome.errorTail = m_startError.empty() ? "the process was not running" : m_startError;
+    return outcome;
+  }
+  int status = 0;
+  pid_t result;
+  do {
+    result = waitpid(m_pid, &status, 0);
+  } while (result < 0 && errno == EINTR);
+  m_pid = -1;
+  if (result < 0) {
+    outcome.errorTail = std::string("can not wait for the process: ") + std::strerror(errno);
+    return outcome;
+  }
+  if (WIFEXITED(status)) {
+    outcome.exited = true;
+    outcome.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signalNumber = WTERMSIG(status);
+  }
+  if (m_errorFd >= 0) outcome.errorTail = LastLineOf(m_errorFd);
+  CloseErrorFile();
+  return outcome;
+}
+
+void Subprocess::WaitQuietly() {
+  if (m_pid <= 0) return;
+  int status = 0;
+  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  m_pid = -1;
+}
+
+void Subprocess::CloseErrorFile() {
+  if (m_errorFd >= 0) close(m_errorFd);
+  m_errorFd = -1;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vellora needs to build, test and benchmark.
+# Quick when everything is already present: it only asks dpkg.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  cimg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-program-options-dev
+  libglib2.0-dev
+  qt6-base-dev
+  pngcrush imagemagick
+  googletest libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
+  time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,107 @@
+#include "settings/setting_keys.h"
+
+#include <locale>
+
+#include <boost/optional.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "settings/color_table.h"
+
+namespace {
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+template <typename... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
+
+// The tree's default translator follows the global locale, which a front end
+// may change; the file must read and write the same digits regardless.
+template <typename Value>
+boost::property_tree::stream_translator<char, std::char_traits<char>, std::allocator<char>,
+                                        Value>
+ClassicTranslator() {
+  return boost::property_tree::stream_translator<char, std::char_traits<char>,
+                                                 std::allocator<char>, Value>(
+      std::locale::classic());
+}
+
+template <typename Value>
+bool TakeIfPresent(const boost::optional<Value>& value, Value& field) {
+  if (value) {
+    field = *value;
+  }
+  return value.has_value();
+}
+
+}  // namespace
+
+std::string SettingPath(const SettingKey& key) {
+  return std::string(key.section) + '.' + key.key;
+}
+
+const SettingKey* FindSettingKey(const std::string& path) {
+  for (const SettingKey& key : kSettingKeys) {
+    if (SettingPath(key) == path) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+const char* SettingValueForm(const SettingKey& key) {
+  return std::visit(
+      Overloaded{
+          [](bool ConversionSettings::*) { return "a flag (true, false, 1 or 0)"; },
+          [](int ConversionSettings::*) { return "an integer"; },
+          [](std::string ConversionSettings::*) { return "a text"; },
+          [](std::vector<int> ConversionSettings::*) { return "a colour table"; },
+      },
+      key.field);
+}
+
+bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& key,
+                    ConversionSettings& settings) {
+  const std::string path = SettingPath(key);
+  return std::visit(
+      Overloaded{
+          [&](bool ConversionSettings::*field) {
+            return TakeIfPresent(tree.get_optional<bool>(path, ClassicTranslator<bool>()),
+                                 settings.*field);
+          },
+          [&](int ConversionSettings::*field) {
+            return TakeIfPresent(tree.get_optional<int>(path, ClassicTranslator<int>()),
+                                 settings.*field);
+          },
+          [&](std::string ConversionSettings::*field) {
+            return TakeIfPresent(tree.get_optional<std::string>(path), settings.*field);
+          },
+          [&](std::vector<int> ConversionSettings::*field) {
+            const boost::optional<std::string> text = tree.get_optional<std::string>(path);
+            ParseColorTable(text.value_or(kDefaultColorTableText), settings.*field);
+            return text.has_value();
+          },
+      },
+      key.field);
+}
+
+void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
+                     const ConversionSettings& settings) {
+  const std::string path = SettingPath(key);
+  std::visit(Overloaded{
+                 [&](bool ConversionSettings::*field) {
+                   tree.put(path, settings.*field, ClassicTranslator<bool>());
+                 },
+                 [&](int ConversionSettings::*field) {
+                   tree.put(path, settings.*field, ClassicTranslator<int>());
+                 },
+                 [&](std::string ConversionSettings::*field) {
+                   tree.put(path, settings.*field);
+                 },
+                 [&](std::vector<int> ConversionSettings::*field) {
+                   tree.put(path, ColorTableText(settings.*field));
+                 },
+             },
+             key.field);
+}

@@ -1,0 +1,74 @@
+#ifndef VELLORA_SETTINGS_SETTING_KEYS_H
+#define VELLORA_SETTINGS_SETTING_KEYS_H
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include "engine/conversion_settings.h"
+
+// One key of the settings file and the record field it stands for. The type
+// of the field decides how the value is read and written: a flag, an integer,
+// a text, or the colour table.
+struct SettingKey {
+  using Field = std::variant<bool ConversionSettings::*, int ConversionSettings::*,
+                             std::string ConversionSettings::*,
+                             std::vector<int> ConversionSettings::*>;
+
+  const char* section;
+  const char* key;
+  Field field;
+};
+
+// Every key of the settings file, in the order the file is written and read.
+// `dither` is kept under both Color and ImageProcessing; a file may hold
+// either or both, and when both are there the later one decides.
+// `removeBlanks` is an integer field, so it is written as 1 or 0, not as a flag.
+inline constexpr std::array<SettingKey, 18> kSettingKeys = {{
+    {"output", "createKindleFiles", &ConversionSettings::createKindleFiles},
+    {"output", "deviceHeight", &ConversionSettings::deviceHeight},
+    {"output", "deviceWidth", &ConversionSettings::deviceWidth},
+    {"output", "landscapeOutput", &ConversionSettings::landscapeOutput},
+    {"output", "crusherOptions", &ConversionSettings::crusherOptions},
+    {"output", "usePngcrush", &ConversionSettings::usePngcrush},
+    {"general", "numberOfThreads", &ConversionSettings::numberOfThreads},
+    {"Color", "keepOriginalColors", &ConversionSettings::keepOriginalColors},
+    {"Color", "keepColorPictures", &ConversionSettings::keepColorPictures},
+    {"Color", "targetPixels", &ConversionSettings::targetPixels},
+    {"Color", "dither", &ConversionSettings::dither},
+    {"ImageProcessing", "dither", &ConversionSettings::dither},
+    {"ImageProcessing", "removeBlanks", &ConversionSettings::removeBlanks},
+    {"ImageProcessing", "rotateLandscapeImages", &ConversionSettings::rotateLandscapeImages},
+    {"ImageProcessing", "imageInterpolation", &ConversionSettings::imageInterpolation},
+    {"ImageProcessing", "tightness", &ConversionSettings::tightness},
+    {"ImageProcessing", "detectionTolerance", &ConversionSettings::detectionTolerance},
+    {"ImageProcessing", "pixelThreshold", &ConversionSettings::pixelThreshold},
+}};
+
+// "section.key", the key's path in the tree and its name on the command line.
+std::string SettingPath(const SettingKey& key);
+
+// The key whose path is `path` (case counts), or nullptr.
+const SettingKey* FindSettingKey(const std::string& path);
+
+// What the key's values look like, for messages: "a flag (true, false, 1 or 0)",
+// "an integer", "a text" or "a colour table".
+const char* SettingValueForm(const SettingKey& key);
+
+// Copies the key's value from `tree` into its field. A flag or integer that
+// is absent or does not convert wholly leaves the field as it was, and the
+// result is false. An absent text keeps the field too; an absent colour table
+// rebuilds the levels from kDefaultColorTableText. The result is true
+// whenever the tree held a value that was taken.
+bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& key,
+                    ConversionSettings& settings);
+
+// Stores the key's field in `tree`: flags as "true"/"false", integers in
+// decimal, texts unchanged, the levels as ColorTableText.
+void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
+                     const ConversionSettings& settings);
+
+#endif

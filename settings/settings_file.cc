@@ -1,0 +1,111 @@
+#include "settings/settings_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "settings/setting_keys.h"
+
+namespace fs = std::filesystem;
+namespace ini = boost::property_tree::ini_parser;
+
+namespace {
+
+// The file is meant to be edited on Windows too, hence CR LF whatever the
+// platform's own line end is.
+std::string SettingsFileText(const ConversionSettings& settings) {
+  boost::property_tree::ptree tree;
+  for (const SettingKey& key : kSettingKeys) {
+    WriteSettingKey(tree, key, settings);
+  }
+  std::ostringstream text;
+  ini::write_ini(text, tree);
+  return boost::algorithm::replace_all_copy(text.str(), "\n", "\r\n");
+}
+
+std::string IniError(const char* message, const std::string& fileName) {
+  return ini::ini_parser_error(message, fileName, 0).what();
+}
+
+// Replacing through a link would swap the link for a plain file.
+fs::path FileBehindLinks(const std::string& fileName) {
+  std::error_code error;
+  if (fs::is_symlink(fileName, error)) {
+    fs::path target = fs::weakly_canonical(fileName, error);
+    if (!error) {
+      return target;
+    }
+  }
+  return fileName;
+}
+
+// An existing file that we could not open for writing stays as it is, as it
+// would with a plain write; opening for update neither creates nor truncates.
+bool ExistingFileIsWritable(const fs::path& target) {
+  std::error_code error;
+  if (!fs::exists(target, error)) {
+    return true;
+  }
+  std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
+  return probe.is_open();
+}
+
+}  // namespace
+
+std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
+                                            const std::string& fileName) {
+  std::error_code error;
+  if (!fs::exists(fs::status(fileName, error))) {
+    std::ofstream created(fileName);
+  }
+  boost::property_tree::ptree tree;
+  try {
+    ini::read_ini(fileName, tree);
+  } catch (const boost::property_tree::ptree_error& parseError) {
+    return parseError.what();
+  }
+  for (const SettingKey& key : kSettingKeys) {
+    ReadSettingKey(tree, key, settings);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SaveSettingsFile(const ConversionSettings& settings,
+                                            const std::string& fileName) {
+  const std::string text = SettingsFileText(settings);
+  const fs::path target = FileBehindLinks(fileName);
+  if (!ExistingFileIsWritable(target)) {
+    return IniError("cannot open file", fileName);
+  }
+
+  fs::path pending = target;
+  pending += ".new";
+  std::error_code ignored;
+  {
+    std::ofstream out(pending, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      return IniError("cannot open file", fileName);
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      fs::remove(pending, ignored);
+      return IniError("write error", fileName);
+    }
+  }
+  if (fs::exists(target, ignored)) {
+    fs::permissions(pending, fs::status(target, ignored).permissions(), ignored);
+  }
+  try {
+    fs::rename(pending, target);
+  } catch (const fs::filesystem_error& renameError) {
+    fs::remove(pending, ignored);
+    return renameError.what();
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,71 @@
+#ifndef VELLORA_TESTS_ENGINE_TEST_SUPPORT_H
+#define VELLORA_TESTS_ENGINE_TEST_SUPPORT_H
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/cimg_config.h"
+#include "engine/conversion_settings.h"
+
+// A fresh folder under the system's temp folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellora-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline ConversionSettings DefaultSettings() {
+  ConversionSettings settings;
+  settings.numberOfThreads = 1;
+  return settings;
+}
+
+// A page of uniform value; with value 0 every line holds ink, so blank
+// removal keeps it whole.
+inline VImage UniformPage(int width, int height, int channels, unsigned char value) {
+  return VImage(width, height, 1, channels, value);
+}
+
+// Deterministic pseudo-random samples, different for each seed.
+inline VImage NoisePage(int width, int height, int channels, unsigned seed) {
+  VImage page(width, height, 1, channels);
+  unsigned state = seed * 2654435761u + 1;
+  for (unsigned char& sample : page) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    sample = static_cast<unsigned char>(state >> 24);
+  }
+  return page;
+}
+
+inline VImage LoadOutput(const std::string& path) {
+  VImage page;
+  page.load_png(path.c_str());
+  return page;
+}
+
+inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+inline std::string CorpusFolder(const std::string& name) {
+  return std::string(VELLORA_SOURCE_DIR) + "/../shared/corpus/" + name;
+}
+
+#endif

@@ -1,0 +1,179 @@
+#include "engine/page_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/convert_image.h"
+#include "engine/page_error.h"
+#include "engine_test_support.h"
+
+namespace {
+
+// What CImg's own readers give, with 16-bit samples reduced to their high
+// byte. Used as the reference for our readers.
+VImage LibraryRead(const std::string& path) {
+  if (FormatFromContent(path) == PageFormat::kPng) {
+    cimg_library::CImg<unsigned short> deep;
+    unsigned int bits = 8;
+    deep.load_png(path.c_str(), &bits);
+    if (bits == 16) deep >>= 8;
+    return VImage(deep);
+  }
+  VImage page;
+  page.load_jpeg(path.c_str());
+  return page;
+}
+
+void ExpectSameAsLibrary(const std::string& path) {
+  SCOPED_TRACE(path);
+  bool library_ok = true;
+  VImage expected;
+  try {
+    expected = LibraryRead(path);
+  } catch (const cimg_library::CImgException&) {
+    library_ok = false;
+  }
+  if (library_ok) {
+    EXPECT_EQ(ReadPage(path), expected);
+  } else {
+    EXPECT_THROW(ReadPage(path), PageError);
+  }
+}
+
+class SetEnv {
+ public:
+  SetEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~SetEnv() { ::setenv(name_, old_.c_str(), 1); }
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
+TEST(ReadPage, NeverStartsAnOutsideProgram) {
+  TempFolder folder;
+  const std::string bin = folder / "bin";
+  std::filesystem::create_directory(bin);
+  for (const char* tool : {"convert", "gm", "magick", "identify"}) {
+    const std::string script = bin + "/" + tool;
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << (folder / "ran") << "'\n";
+    ::chmod(script.c_str(), 0755);
+  }
+  std::ofstream(folder / "x.png") << "this is not an image\n";
+  std::ofstream(folder / "y.gif") << "GIF89a not really\n";
+  SetEnv path("PATH", bin + ":" + std::getenv("PATH"));
+
+  for (const std::string name : {"x.png", "y.gif"}) {
+    try {
+      ReadPage(folder / name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const PageError& error) {
+      EXPECT_NE(std::string(error.what()).find(folder / name), std::string::npos);
+    }
+    ConversionSettings settings = DefaultSettings();
+    EXPECT_THROW(ConvertImage(settings, BuildPalette(settings.targetPixels), folder / name,
+                              folder / "out.png"),
+                 PageError);
+  }
+  EXPECT_FALSE(FileExists(folder / "ran"));
+  EXPECT_FALSE(FileExists(folder / "out.png"));
+}
+
+TEST(ReadPage, FindsTheFormatByContentWhenTheNameLies) {
+  TempFolder folder;
+  const VImage page = NoisePage(33, 21, 3, 4);
+  page.save_png((folder / "real-png.jpg").c_str());
+  page.save_jpeg((folder / "real-jpeg.png").c_str(), 90);
+  page.save_png((folder / "no-extension").c_str());
+  EXPECT_EQ(ReadPage(folder / "real-png.jpg"), page);
+  EXPECT_EQ(ReadPage(folder / "no-extension"), page);
+  EXPECT_EQ(ReadPage(folder / "real-jpeg.png"), LibraryRead(folder / "real-jpeg.png"));
+}
+
+TEST(ReadPage, DecodesLikeTheLibraryForEveryLayout) {
+  TempFolder folder;
+  // Layouts CImg writes itself: gray, gray+alpha, RGB, RGBA at 8 and 16 bits.
+  for (int channels = 1; channels <= 4; ++channels) {
+    const std::string eight = folder / ("c" + std::to_string(channels) + ".png");
+    NoisePage(41, 17, channels, channels).save_png(eight.c_str());
+    ExpectSameAsLibrary(eight);
+    cimg_library::CImg<unsigned short> deep(19, 23, 1, channels);
+    cimg_forXYC(deep, x, y, c) deep(x, y, 0, c) = static_cast<unsigned short>(x * 3001 + y * 17 + c);
+    const std::string sixteen = folder / ("d" + std::to_string(channels) + ".png");
+    deep.save_png(sixteen.c_str(), 2);
+    ExpectSameAsLibrary(sixteen);
+  }
+  const std::string gray_jpeg = folder / "gray.jpg";
+  NoisePage(40, 30, 1, 2).save_jpeg(gray_jpeg.c_str(), 80);
+  ExpectSameAsLibrary(gray_jpeg);
+}
+
+TEST(ReadPage, RejectsBrokenFilesWithTheirName) {
+  TempFolder folder;
+  NoisePage(64, 64, 1, 3).save_png((folder / "good.png").c_str());
+  std::ifstream in(folder / "good.png", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder / "empty.png");
+  std::ofstream(folder / "truncated.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  for (const std::string name : {"empty.png", "truncated.png", "missing.png"}) {
+    try {
+      ReadPage(folder / name);
+      ADD_FAILURE() << name;
+    } catch (const PageError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(folder / name, 0), 0u) << error.what();
+    }
+  }
+}
+
+TEST(ReadPage, RefusesHugeDimensionsBeforeDecoding) {
+  TempFolder folder;
+  // A valid 1 x 1 PNG whose header is rewritten to claim 60000 x 60000:
+  // refused at the header, long before 3.6 GB could be allocated.
+  VImage(1, 1, 1, 1, 0).save_png((folder / "small.png").c_str());
+  std::ifstream in(folder / "small.png", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const unsigned char side[4] = {0x00, 0x00, 0xEA, 0x60};
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = bytes[20 + i] = static_cast<char>(side[i]);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  std::ofstream(folder / "huge.png", std::ios::binary) << bytes;
+  try {
+    ReadPage(folder / "huge.png");
+    ADD_FAILURE() << "read";
+  } catch (const PageError& error) {
+    EXPECT_NE(std::string(error.what()).find("megapixels"), std::string::npos) << error.what();
+  }
+}
+
+// The standard PNG and JPEG test suites, corrupt files included, when the
+// shared corpus is present.
+TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
+  int files = 0;
+  for (const char* suite : {"pngsuite", "jpeg"}) {
+    const std::string folder = CorpusFolder(suite);
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const PageFormat format = FormatFromContent(entry.path().string());
+      if (format == PageFormat::kUnknown) {
+        EXPECT_THROW(ReadPage(entry.path().string()), PageError) << entry.path();
+        continue;
+      }
+      ExpectSameAsLibrary(entry.path().string());
+      ++files;
+    }
+  }
+  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+}
+
+}  // namespace

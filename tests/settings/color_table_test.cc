@@ -1,0 +1,73 @@
+#include "settings/color_table.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/conversion_settings.h"
+
+namespace {
+
+struct ParseCase {
+  std::string text;
+  std::vector<int> levels;
+};
+
+TEST(ParseColorTable, ReadsEntriesAsTheirLastTwoHexDigitsSorted) {
+  const ParseCase cases[] = {
+      {"ffffff,000000,808080", {0, 128, 255}},
+      {"a1b2c3", {195}},
+      {"ff", {255}},
+      {" 808080", {128}},
+      {"\t7f", {127}},
+      {"ABCDEF,abcdef", {239, 239}},
+      {"111111,000000,111111", {0, 17, 17}},
+      // The options dialog's form: ", " between upper-case entries.
+      {"000000, 111111, AAAAAA", {0, 17, 170}},
+      // Reading stops at the first non-hex character.
+      {"12xyz", {18}},
+      {"fff00g", {0}},
+      {"80 80", {128}},
+      {"0x1f", {0}},
+      // Entries that are no hex number still count, as level 0.
+      {"", {0}},
+      {"xyz", {0}},
+      {"-1", {0}},
+      {"10,,20", {0, 16, 32}},
+      {",", {0, 0}},
+      // Numbers beyond 32 bits keep their last two digits.
+      {"ffffffff", {255}},
+      {"123456789abcdef0123", {35}},
+  };
+  for (const ParseCase& c : cases) {
+    std::vector<int> levels = {1, 2, 3, 4, 5};
+    ParseColorTable(c.text, levels);
+    EXPECT_EQ(levels, c.levels) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseColorTable, DefaultTextGivesTheRecordsDefaultLevels) {
+  std::vector<int> levels;
+  ParseColorTable(kDefaultColorTableText, levels);
+  EXPECT_EQ(levels, ConversionSettings().targetPixels);
+}
+
+TEST(ColorTableText, FirstEntryLowerCaseLaterOnesUpperCaseInListOrder) {
+  EXPECT_EQ(ColorTableText(ConversionSettings().targetPixels),
+            "000000,111111,222222,333333,444444,555555,666666,777777,"
+            "888888,999999,AAAAAA,BBBBBB,CCCCCC,DDDDDD,EEEEEE,FFFFFF");
+  EXPECT_EQ(ColorTableText({255, 0, 171}), "ffffff,000000,ABABAB");
+  EXPECT_EQ(ColorTableText({10}), "0a0a0a");
+  EXPECT_EQ(ColorTableText({300}), "2c2c2c");
+  EXPECT_EQ(ColorTableText({}), "");
+}
+
+TEST(ColorTableText, ParsesBackToTheSameSortedLevels) {
+  const std::vector<int> levels = {0, 1, 9, 9, 10, 127, 160, 254, 255};
+  std::vector<int> parsed;
+  ParseColorTable(ColorTableText(levels), parsed);
+  EXPECT_EQ(parsed, levels);
+}
+
+}  // namespace

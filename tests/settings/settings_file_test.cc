@@ -1,0 +1,236 @@
+#include "settings/settings_file.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/conversion_settings.h"
+#include "settings_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDefaultFile =
+    "[output]\r\n"
+    "createKindleFiles=true\r\n"
+    "deviceHeight=800\r\n"
+    "deviceWidth=600\r\n"
+    "landscapeOutput=false\r\n"
+    "crusherOptions=-plte_len 16\r\n"
+    "usePngcrush=false\r\n"
+    "[general]\r\n"
+    "numberOfThreads=-1\r\n"
+    "[Color]\r\n"
+    "keepOriginalColors=false\r\n"
+    "keepColorPictures=false\r\n"
+    "targetPixels=000000,111111,222222,333333,444444,555555,666666,777777,"
+    "888888,999999,AAAAAA,BBBBBB,CCCCCC,DDDDDD,EEEEEE,FFFFFF\r\n"
+    "dither=true\r\n"
+    "[ImageProcessing]\r\n"
+    "dither=true\r\n"
+    "removeBlanks=1\r\n"
+    "rotateLandscapeImages=true\r\n"
+    "imageInterpolation=6\r\n"
+    "tightness=0\r\n"
+    "detectionTolerance=0\r\n"
+    "pixelThreshold=80\r\n";
+
+using SettingsFileTest = TempFolderTest;
+
+TEST_F(SettingsFileTest, SavingTheDefaultRecordWritesExactlyTheDefaultFile) {
+  const std::string file = PathOf("defaults.ini");
+  WriteBytes(file, "[old]\nkey=" + std::string(2000, 'x') + "\n");
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), file), std::nullopt);
+  EXPECT_EQ(ReadBytes(file), kDefaultFile);
+  EXPECT_FALSE(fs::exists(file + ".new"));
+}
+
+struct ReadCase {
+  const char* name;
+  std::string fileText;
+  // What the file changes in ChangedSettings() besides targetPixels, which
+  // every load rebuilds (from the default text when the file has none).
+  std::function<void(ConversionSettings&)> change;
+};
+
+TEST_F(SettingsFileTest, LoadTakesConvertibleValuesOfKnownKeysOnly) {
+  const std::vector<int> defaultLevels = ConversionSettings().targetPixels;
+  const ReadCase cases[] = {
+      {"empty file", "", [](ConversionSettings&) {}},
+      {"only deviceHeight", "[output]\r\ndeviceHeight=1200\r\n",
+       [](ConversionSettings& s) { s.deviceHeight = 1200; }},
+      {"values that do not convert",
+       "[output]\ndeviceHeight=abc\nusePngcrush=yes\ndeviceWidth=\n"
+       "[ImageProcessing]\ntightness=5 px\nrotateLandscapeImages=True\n"
+       "removeBlanks=true\npixelThreshold=2147483648\nimageInterpolation=0x10\n",
+       [](ConversionSettings&) {}},
+      {"flags as 0/1 and words",
+       "[output]\nusePngcrush=0\ncreateKindleFiles=1\nlandscapeOutput=false\n"
+       "[Color]\nkeepOriginalColors=0\nkeepColorPictures=false\n",
+       [](ConversionSettings& s) {
+         s.usePngcrush = false;
+         s.createKindleFiles = true;
+         s.landscapeOutput = false;
+         s.keepOriginalColors = false;
+         s.keepColorPictures = false;
+       }},
+      {"flag true", "[output]\ncreateKindleFiles=true\n",
+       [](ConversionSettings& s) { s.createKindleFiles = true; }},
+      {"both dither keys, ImageProcessing last",
+       "[Color]\ndither=false\n[ImageProcessing]\ndither=true\n",
+       [](ConversionSettings& s) { s.dither = true; }},
+      {"both dither keys, sections in other order",
+       "[ImageProcessing]\ndither=true\n[Color]\ndither=false\n",
+       [](ConversionSettings& s) { s.dither = true; }},
+      {"only Color dither", "[Color]\ndither=true\n",
+       [](ConversionSettings& s) { s.dither = true; }},
+      {"colour table", "[Color]\ntargetPixels=ffffff,000000,808080\n",
+       [](ConversionSettings& s) { s.targetPixels = {0, 128, 255}; }},
+      {"colour table of one entry", "[Color]\ntargetPixels=a1b2c3\n",
+       [](ConversionSettings& s) { s.targetPixels = {195}; }},
+      {"values outside the dialog's ranges",
+       "[general]\nnumberOfThreads=0\n[output]\ndeviceWidth=-5\n"
+       "[ImageProcessing]\npixelThreshold=300\nimageInterpolation=9\nremoveBlanks=2\n",
+       [](ConversionSettings& s) {
+         s.numberOfThreads = 0;
+         s.deviceWidth = -5;
+         s.pixelThreshold = 300;
+         s.imageInterpolation = 9;
+         s.removeBlanks = 2;
+       }},
+      {"white space around keys and values",
+       "[ output ]\n  deviceHeight =  +1200 \ncrusherOptions =  -rem gAMA  \n",
+       [](ConversionSettings& s) {
+         s.deviceHeight = 1200;
+         s.crusherOptions = "-rem gAMA";
+       }},
+      {"empty text", "[output]\ncrusherOptions=\n",
+       [](ConversionSettings& s) { s.crusherOptions = ""; }},
+      {"names compared with case",
+       "[Output]\ndeviceHeight=1200\n[imageprocessing]\ntightness=1\n"
+       "[output]\nDeviceWidth=1\n[color]\ntargetPixels=ff\n",
+       [](ConversionSettings&) {}},
+      {"unknown sections and keys, comments",
+       "deviceHeight=1\n; note\n# note\n[extra]\nfoo=1\n[output]\nbar=2\ndeviceWidth=1000\n",
+       [](ConversionSettings& s) { s.deviceWidth = 1000; }},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = PathOf("defaults.ini");
+    WriteBytes(file, c.fileText);
+    ConversionSettings expected = ChangedSettings();
+    expected.targetPixels = defaultLevels;
+    c.change(expected);
+
+    ConversionSettings settings = ChangedSettings();
+    EXPECT_EQ(LoadSettingsFile(settings, file), std::nullopt);
+    EXPECT_EQ(settings, expected);
+  }
+}
+
+TEST_F(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
+  const std::string file = PathOf("defaults.ini");
+  ASSERT_EQ(SaveSettingsFile(ChangedSettings(), file), std::nullopt);
+  ConversionSettings loaded;
+  EXPECT_EQ(LoadSettingsFile(loaded, file), std::nullopt);
+  EXPECT_EQ(loaded, ChangedSettings());
+}
+
+TEST_F(SettingsFileTest, SaveWritesWhatLoadReadInItsOwnFormsAndDropsUnknownKeys) {
+  const std::string file = PathOf("defaults.ini");
+  WriteBytes(file, "[extra]\nfoo=1\n[output]\nusePngcrush=1\nbar=2\n");
+  ConversionSettings settings;
+  ASSERT_EQ(LoadSettingsFile(settings, file), std::nullopt);
+  ASSERT_EQ(SaveSettingsFile(settings, file), std::nullopt);
+
+  std::string expected = kDefaultFile;
+  const std::string before = "usePngcrush=false";
+  expected.replace(expected.find(before), before.size(), "usePngcrush=true");
+  EXPECT_EQ(ReadBytes(file), expected);
+}
+
+TEST_F(SettingsFileTest, MissingFileIsCreatedEmptyAndTheRecordKeepsItsValues) {
+  const std::string file = PathOf("defaults.ini");
+  ConversionSettings settings;
+  settings.numberOfThreads = 4;
+  ConversionSettings expected = settings;
+
+  EXPECT_EQ(LoadSettingsFile(settings, file), std::nullopt);
+  EXPECT_EQ(settings, expected);
+  ASSERT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+struct LoadErrorCase {
+  std::string fileText;
+  std::string whatAfterFileName;
+};
+
+TEST_F(SettingsFileTest, MalformedFileIsReportedWithLineAndChangesNothing) {
+  const LoadErrorCase cases[] = {
+      {"[output]\ndeviceHeight=1\n[output\n", "(3): unmatched '['"},
+      {"[output]\ndeviceHeight=1\n[general]\n[output]\n", "(4): duplicate section name"},
+      {"[output]\ndeviceHeight=1\njunk\n", "(3): '=' character not found in line"},
+      {"\n=5\n", "(2): key expected"},
+      {"[output]\ndeviceHeight=1\ndeviceHeight=2\n", "(3): duplicate key name"},
+  };
+  for (const LoadErrorCase& c : cases) {
+    SCOPED_TRACE(c.whatAfterFileName);
+    const std::string file = PathOf("defaults.ini");
+    WriteBytes(file, c.fileText);
+    ConversionSettings settings = ChangedSettings();
+    EXPECT_EQ(LoadSettingsFile(settings, file), file + c.whatAfterFileName);
+    EXPECT_EQ(settings, ChangedSettings());
+  }
+}
+
+TEST_F(SettingsFileTest, UnreadableFileIsReportedAndChangesNothing) {
+  const std::string inMissingFolder = PathOf("missing/defaults.ini");
+  const std::string folder = PathOf("folder");
+  fs::create_directory(folder);
+
+  ConversionSettings settings = ChangedSettings();
+  EXPECT_EQ(LoadSettingsFile(settings, inMissingFolder), inMissingFolder + ": cannot open file");
+  EXPECT_EQ(LoadSettingsFile(settings, folder), folder + "(1): read error");
+  EXPECT_EQ(settings, ChangedSettings());
+  EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesWhatWasThere) {
+  const std::string inMissingFolder = PathOf("missing/defaults.ini");
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), inMissingFolder),
+            inMissingFolder + ": cannot open file");
+  EXPECT_FALSE(fs::exists(PathOf("missing")));
+
+  const std::string folder = PathOf("folder");
+  fs::create_directory(folder);
+  WriteBytes(folder + "/inside", "kept");
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), folder), folder + ": cannot open file");
+  EXPECT_EQ(ReadBytes(folder + "/inside"), "kept");
+
+  // The new text cannot be staged: the old file must survive untouched.
+  const std::string file = PathOf("defaults.ini");
+  WriteBytes(file, "[output]\ndeviceHeight=1200\n");
+  fs::create_directory(file + ".new");
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), file), file + ": cannot open file");
+  EXPECT_EQ(ReadBytes(file), "[output]\ndeviceHeight=1200\n");
+}
+
+TEST_F(SettingsFileTest, SaveReplacesTheFileBehindALinkAndKeepsItsPermissions) {
+  const std::string real = PathOf("real.ini");
+  const std::string link = PathOf("defaults.ini");
+  WriteBytes(real, "old");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(real, link);
+
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), link), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(real), kDefaultFile);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
