@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "batch/natural_order.h"
 
@@ -19,7 +18,13 @@ bool IsImageFileName(const std::string& name) {
   return extension == ".png" || extension == ".jpg";
 }
 
-std::string PageFileName(int position) { return (boost::format("%06d.png") % position).str(); }
+// Workers name their pages side by side; plain string work keeps clear of
+// the stream locale that formatting libraries share between threads.
+std::string PageFileName(int position) {
+  std::string digits = std::to_string(position);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return digits + ".png";
+}
 
 ImageListing ListImageFiles(const std::string& folder) {
   ImageListing listing;

@@ -7,6 +7,7 @@
 #include "engine/page_geometry.h"
 #include "engine/page_limits.h"
 #include "engine/page_reader.h"
+#include "engine/page_resize.h"
 #include "engine/png_writer.h"
 #include "engine/quantize.h"
 #include "engine/remove_blank_lines.h"
@@ -18,16 +19,21 @@ namespace {
 void ReduceToGray(VImage& page, bool is_color) {
   if (is_color) {
     LumaOf(page).move_to(page);
-  } else {
+  } else if (page.spectrum() > 1) {
     page.channel(0);
   }
 }
 
-void ScaleToDevice(VImage& page, const ConversionSettings& settings, const std::string& inputPath) {
-  const PageSize size = ScaledPageSize(page.width(), page.height(), settings);
+// Turns the page upright when asked, and scales it to the device screen.
+void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& settings,
+                          const std::string& inputPath) {
+  // The sizes of the page as it stands after the turn.
+  const int current_width = turn ? page.height() : page.width();
+  const int current_height = turn ? page.width() : page.height();
+  const PageSize size = ScaledPageSize(current_width, current_height, settings);
   if (size.width < 1 || size.height < 1) {
-    throw PageError(inputPath, "a " + std::to_string(page.width()) + " x " +
-                                   std::to_string(page.height()) +
+    throw PageError(inputPath, "a " + std::to_string(current_width) + " x " +
+                                   std::to_string(current_height) +
                                    " page is too thin to scale to the screen (it would be " +
                                    std::to_string(static_cast<long long>(size.width)) + " x " +
                                    std::to_string(static_cast<long long>(size.height)) + " pixels)");
@@ -41,7 +47,11 @@ void ScaleToDevice(VImage& page, const ConversionSettings& settings, const std::
   // Sizes truncate toward zero: a page may come out a pixel short of the screen.
   const int width = static_cast<int>(size.width);
   const int height = static_cast<int>(size.height);
-  page.resize(width, height, 1, -100, settings.imageInterpolation, 0, 0, 0, 0, 0);
+  if (turn) {
+    TurnAndResizePage(page, width, height, settings.imageInterpolation);
+  } else {
+    ResizePage(page, width, height, settings.imageInterpolation);
+  }
 }
 
 void ConvertPage(const ConversionSettings& settings, const VImage& palette,
@@ -57,8 +67,7 @@ void ConvertPage(const ConversionSettings& settings, const VImage& palette,
     ReduceToGray(page, is_color);
     if (settings.removeBlanks) RemoveBlankLines(page, settings);
   }
-  if (is_landscape && settings.rotateLandscapeImages) page.rotate(-90);
-  ScaleToDevice(page, settings, inputPath);
+  TurnAndScaleToDevice(page, is_landscape && settings.rotateLandscapeImages, settings, inputPath);
   if (!settings.keepOriginalColors && !settings.keepColorPictures) {
     QuantizeToPalette(page, palette, settings.dither).move_to(page);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/c_file.h"
+#include "engine/deinterleave.h"
 #include "engine/page_error.h"
 #include "engine/page_limits.h"
 
@@ -73,16 +74,13 @@ bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vecto
   row.resize(static_cast<std::size_t>(width) * channels);
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
-    JSAMPROW rows[1] = {row.data()};
+    // A gray row is already laid out as the image's row.
+    JSAMPROW rows[1] = {channels == 1 ? image.data(0, y) : row.data()};
     if (jpeg_read_scanlines(&info, rows, 1) != 1) {
       context.message = "incomplete JPEG data";
       return false;
     }
-    for (int c = 0; c < channels; ++c) {
-      unsigned char* plane = image.data(0, y, 0, c);
-      const JSAMPLE* source = row.data() + c;
-      for (int x = 0; x < width; ++x, source += channels) plane[x] = *source;
-    }
+    if (channels > 1) DeinterleaveRow(row.data(), y, image);
   }
   jpeg_finish_decompress(&info);
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/c_file.h"
+#include "engine/deinterleave.h"
 #include "engine/page_error.h"
 #include "engine/page_limits.h"
 
@@ -31,16 +32,6 @@ void OnPngError(png_structp png, png_const_charp text) {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
-
-void CopyRowToPlanes(const png_byte* row, int y, VImage& image) {
-  const int width = image.width();
-  const int channels = image.spectrum();
-  for (int c = 0; c < channels; ++c) {
-    unsigned char* plane = image.data(0, y, 0, c);
-    const png_byte* source = row + c;
-    for (int x = 0; x < width; ++x, source += channels) plane[x] = *source;
-  }
-}
 
 // Every libpng call that may jump back lives here. The function owns no
 // object with a destructor, so the jump skips no clean-up; everything it
@@ -83,11 +74,14 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
   const std::size_t row_bytes = png_get_rowbytes(png, info);
   image.assign(width, height, 1, channels);
 
-  if (passes == 1) {
+  if (passes == 1 && channels == 1) {
+    // A gray row is already laid out as the image's row.
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, image.data(0, y), nullptr);
+  } else if (passes == 1) {
     pixels.resize(row_bytes);
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(png, pixels.data(), nullptr);
-      CopyRowToPlanes(pixels.data(), static_cast<int>(y), image);
+      DeinterleaveRow(pixels.data(), static_cast<int>(y), image);
     }
   } else {
     // Interlaced passes refine rows already read, so the whole page must
@@ -96,7 +90,7 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + row_bytes * y;
     png_read_image(png, rows.data());
-    for (png_uint_32 y = 0; y < height; ++y) CopyRowToPlanes(rows[y], static_cast<int>(y), image);
+    for (png_uint_32 y = 0; y < height; ++y) DeinterleaveRow(rows[y], static_cast<int>(y), image);
   }
   png_read_end(png, nullptr);
   return true;

@@ -1,6 +1,8 @@
 #include "engine/quantize.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -34,6 +36,101 @@ void MapWithoutDither(const VImage& page, const unsigned char* levels, int count
   for (std::size_t i = 0; i < samples; ++i) target[i] = table[source[i]];
 }
 
+// NearestLevel for the dithered values, without a pass over the palette.
+//
+// Differences to the levels below a value grow with the distance, and so do
+// their rounded squares (levels lie at least 1 apart, far beyond float
+// rounding at these magnitudes); the same holds above. So only the nearest
+// level at or below the value and the nearest level above it can win. For a
+// value v in [k, k + 1) these are the same two levels for every v, and as v
+// grows the rounded distance to the lower one never shrinks while the one to
+// the upper never grows: NearestLevel's choice is the lower level up to a
+// threshold, then (only where the two rounded distances are equal) the one
+// earlier in the palette, then the upper level. The thresholds are found
+// once per palette by bisecting the floats of [k, k + 1), evaluating the
+// very same float expressions as NearestLevel.
+class LevelChooser {
+ public:
+  LevelChooser(const unsigned char* levels, int count) {
+    int first[256];
+    std::fill(first, first + 256, -1);
+    for (int i = count - 1; i >= 0; --i) first[levels[i]] = i;
+    int below[256], above[256];
+    for (int k = 0, last = -1; k < 256; ++k) {
+      if (first[k] >= 0) last = k;
+      below[k] = last;
+    }
+    for (int k = 255, next = -1; k >= 0; --k) {
+      above[k] = next;
+      if (first[k] >= 0) next = k;
+    }
+    for (int k = 0; k < 256; ++k) {
+      Band& band = bands_[k];
+      if (above[k] < 0 || below[k] < 0) {
+        const int only = above[k] < 0 ? below[k] : above[k];
+        band = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                static_cast<float>(only), static_cast<float>(only), static_cast<float>(only)};
+        continue;
+      }
+      const float lower = static_cast<float>(below[k]);
+      const float upper = static_cast<float>(above[k]);
+      const float tie = first[below[k]] < first[above[k]] ? lower : upper;
+      band.lower_until = FirstValueWhere(k, [=](float v) { return !(Distance(lower, v) < Distance(upper, v)); });
+      band.tie_until = FirstValueWhere(k, [=](float v) { return Distance(upper, v) < Distance(lower, v); });
+      band.lower = lower;
+      band.tie = tie;
+      band.upper = upper;
+    }
+  }
+
+  // The level for value, which lies in 0..255.
+  float Choose(float value) const {
+    const Band& band = bands_[static_cast<int>(value)];
+    return value < band.lower_until ? band.lower : value < band.tie_until ? band.tie : band.upper;
+  }
+
+ private:
+  struct Band {
+    float lower_until, tie_until;  // thresholds within [k, k + 1)
+    float lower, tie, upper;       // the level chosen below, between and above them
+  };
+
+  static float Distance(float level, float value) {
+    const float difference = level - value;
+    return difference * difference;
+  }
+
+  // The smallest float v in [k, k + 1) for which holds(v), or k + 1 when
+  // there is none; holds must be false and then true as v grows.
+  template <typename Predicate>
+  static float FirstValueWhere(int k, Predicate holds) {
+    std::uint32_t low = Bits(static_cast<float>(k));  // positive floats order as their bits
+    std::uint32_t high = Bits(static_cast<float>(k + 1));
+    while (low < high) {
+      const std::uint32_t middle = low + (high - low) / 2;
+      if (holds(Value(middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return Value(low);
+  }
+
+  static std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+  static float Value(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+  Band bands_[256];
+};
+
 void MapWithDither(const VImage& page, const unsigned char* levels, int count, VImage& result) {
   const int width = page.width();
   const int height = page.height();
@@ -44,6 +141,7 @@ void MapWithDither(const VImage& page, const unsigned char* levels, int count, V
     high = 255;
   }
   const float weight = 1.0f / 16;  // full-strength dithering
+  const LevelChooser chooser(levels, count);
 
   // Two rows of working values, each with a spare cell either side so that
   // the error of an edge pixel has somewhere harmless to go.
@@ -56,17 +154,20 @@ void MapWithDither(const VImage& page, const unsigned char* levels, int count, V
       for (int x = 0; x < width; ++x) next[x + 1] = below[x];
     }
     unsigned char* target = result.data(0, y);
-    float* here = current.data() + 1;
+    const float* here = current.data() + 1;
     float* under = next.data() + 1;
+    // The value of the pixel to the right, error included, stays in a
+    // register: nothing else reads it.
+    float carried = here[0];
     for (int x = 0; x < width; ++x) {
-      const float value = std::min(std::max(here[x], low), high);
-      const unsigned char level = NearestLevel(levels, count, value);
-      const float error = (value - static_cast<float>(level)) * weight;
-      here[x + 1] += 7 * error;
+      const float value = std::min(std::max(carried, low), high);
+      const float level = chooser.Choose(value);
+      const float error = (value - level) * weight;
+      carried = here[x + 1] + 7 * error;
       under[x - 1] += 3 * error;
       under[x] += 5 * error;
       under[x + 1] += error;
-      target[x] = level;
+      target[x] = static_cast<unsigned char>(level);
     }
     std::swap(current, next);
   }

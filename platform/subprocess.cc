@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <boost/format.hpp>
 
 extern char** environ;
@@ -68,9 +70,8 @@ std::string LastLineOf(int fd) {
   return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd, bool useIdleClass) {
+int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd) {
   SpawnSetup setup;
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   // The front end may block or catch signals for its own threads; the child
   // starts with the usual defaults.
   sigset_t noSignals;
@@ -82,14 +83,7 @@ int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd, bool u
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  if (useIdleClass) {
-    flags |= POSIX_SPAWN_SETSCHEDULER;
-    posix_spawnattr_setschedpolicy(&setup.attributes, SCHED_IDLE);
-    sched_param parameters{};
-    parameters.sched_priority = 0;
-    posix_spawnattr_setschedparam(&setup.attributes, &parameters);
-  }
-  posix_spawnattr_setflags(&setup.attributes, flags);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -109,6 +103,23 @@ int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd, bool u
   }
   argv.push_back(nullptr);
   return posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+}
+
+// A child takes the scheduling class and nice value of the thread that
+// starts it, and posix_spawn cannot ask for the idle class. So a thread of
+// its own lowers itself first and starts the child from there; the caller's
+// thread keeps its priority, and the child is idle from its first instruction.
+int SpawnIdleChild(pid_t& pid, const SubprocessRequest& request, int errorFd) {
+  int error = 0;
+  std::thread spawner([&] {
+    // Either may be refused in a sandbox; the other still helps.
+    sched_param parameters{};
+    sched_setscheduler(0, SCHED_IDLE, &parameters);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    error = SpawnChild(pid, request, errorFd);
+  });
+  spawner.join();
+  return error;
 }
 
 }  // namespace
@@ -132,11 +143,9 @@ Subprocess Subprocess::Start(const SubprocessRequest& request) {
     return process;
   }
   process.m_errorFd = OpenErrorFile();
-  int error = SpawnChild(process.m_pid, request, process.m_errorFd, request.idlePriority);
-  if (error == EPERM && request.idlePriority) {
-    // Some sandboxes forbid changing the scheduling class; nice alone will do.
-    error = SpawnChild(process.m_pid, request, process.m_errorFd, false);
-  }
+  const int error = request.idlePriority
+                        ? SpawnIdleChild(process.m_pid, request, process.m_errorFd)
+                        : SpawnChild(process.m_pid, request, process.m_errorFd);
   if (error != 0) {
     process.m_pid = -1;
     process.m_startErrno = error;
@@ -145,10 +154,6 @@ Subprocess Subprocess::Start(const SubprocessRequest& request) {
     process.CloseErrorFile();
     return process;
   }
-  // Where the idle class took, nice makes no difference; where it did not,
-  // the child still yields to everything else. A child that has already
-  // ended cannot be reniced, which is fine.
-  if (request.idlePriority) setpriority(PRIO_PROCESS, static_cast<id_t>(process.m_pid), 19);
   return process;
 }
 

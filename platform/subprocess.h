@@ -15,8 +15,9 @@ struct SubprocessRequest {
   std::vector<std::string> arguments;
   // The child's current folder; empty keeps the caller's.
   std::string workingFolder;
-  // Runs the child under the idle scheduling class (and nice 19 where the
-  // system refuses that), so it only takes processor time nobody else wants.
+  // Runs the child under the idle scheduling class, and at nice 19 for where
+  // a sandbox refuses that class, so it only takes processor time nobody
+  // else wants.
   bool idlePriority = true;
 };
 

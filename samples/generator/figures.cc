@@ -73,14 +73,19 @@ void FillHair(VImage& image, XorshiftRandom& random, double unit, const std::vec
 
 void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, double r,
               const FigureStyle& style, double outline) {
-  // Back hair: a polygon round the top of the head.
+  // Back hair: a polygon round the top of the head, cut short, falling to
+  // the shoulders, or in spikes.
+  const int hairStyle = random.Between(0, 2);
   std::vector<Point> backHair;
-  for (int i = 0; i <= 16; ++i) {
-    const double angle = kPi + kPi * i / 16.0;
-    backHair.push_back({head.x + std::cos(angle) * 1.1 * r, head.y - 0.1 * r + std::sin(angle) * 1.05 * r});
+  const int steps = hairStyle == 2 ? 18 : 16;
+  for (int i = 0; i <= steps; ++i) {
+    const double angle = kPi + kPi * i / steps;
+    const double reach = (hairStyle == 2 && i % 2 == 1) ? random.Uniform(1.35, 1.55) : 1.1;
+    backHair.push_back({head.x + std::cos(angle) * reach * r, head.y - 0.1 * r + std::sin(angle) * reach * 0.95 * r});
   }
-  backHair.push_back({head.x + 1.1 * r, head.y + random.Uniform(0.3, 0.9) * r});
-  backHair.push_back({head.x - 1.1 * r, head.y + random.Uniform(0.3, 0.9) * r});
+  const double hairEnd = hairStyle == 1 ? random.Uniform(1.4, 1.8) : random.Uniform(0.2, 0.8);
+  backHair.push_back({head.x + 1.1 * r, head.y + hairEnd * r});
+  backHair.push_back({head.x - 1.1 * r, head.y + hairEnd * r});
   FillHair(image, random, unit, backHair, style);
   for (std::size_t i = 0; i < backHair.size(); ++i) {
     DrawThickLine(image, backHair[i], backHair[(i + 1) % backHair.size()], outline, style.ink);
@@ -113,14 +118,16 @@ void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, do
 
   // Eyes, brows, nose, mouth.
   const double eyeY = head.y + 0.15 * r;
+  const double eye = random.Uniform(0.8, 1.25);
   const double browTilt = random.Uniform(-0.1, 0.12) * r;
   for (int side = -1; side <= 1; side += 2) {
     const double eyeX = head.x + side * 0.36 * r;
-    DrawOutlinedEllipse(image, {eyeX, eyeY}, 0.16 * r, 0.21 * r, outline * 0.8, kPaper, style.ink);
-    image.draw_ellipse(static_cast<int>(std::lround(eyeX)), static_cast<int>(std::lround(eyeY + 0.03 * r)),
-                       static_cast<float>(0.1 * r), static_cast<float>(0.16 * r), 0.0f, style.ink.rgb);
-    image.draw_circle(static_cast<int>(std::lround(eyeX - 0.04 * r)), static_cast<int>(std::lround(eyeY - 0.04 * r)),
-                      static_cast<int>(std::max(1.0, 0.045 * r)), kPaper.rgb);
+    DrawOutlinedEllipse(image, {eyeX, eyeY}, 0.16 * r * eye, 0.21 * r * eye, outline * 0.8, kPaper, style.ink);
+    image.draw_ellipse(static_cast<int>(std::lround(eyeX)), static_cast<int>(std::lround(eyeY + 0.03 * r * eye)),
+                       static_cast<float>(0.1 * r * eye), static_cast<float>(0.16 * r * eye), 0.0f, style.ink.rgb);
+    image.draw_circle(static_cast<int>(std::lround(eyeX - 0.04 * r * eye)),
+                      static_cast<int>(std::lround(eyeY - 0.04 * r * eye)),
+                      static_cast<int>(std::max(1.0, 0.045 * r * eye)), kPaper.rgb);
     DrawThickLine(image, {eyeX - side * 0.12 * r, eyeY - 0.34 * r},
                   {eyeX + side * 0.16 * r, eyeY - 0.34 * r - browTilt}, outline * 1.2, style.ink);
     if (random.Chance(0.4)) {

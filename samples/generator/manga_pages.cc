@@ -63,21 +63,26 @@ void DrawPanels(VImage& page, const std::vector<Rect>& panels, XorshiftRandom& r
 void LetterPanels(VImage& page, const std::vector<Rect>& panels, XorshiftRandom& random, double unit,
                   const Rect& pageArea) {
   for (const Rect& panel : panels) {
-    if (random.Chance(0.2) && panel.width > 160 * unit) {
+    // A caption takes the top-left corner; a balloon then only goes right.
+    const bool caption = random.Chance(0.2) && panel.width > 160 * unit;
+    if (caption) {
       const Rect box{panel.x + static_cast<int>(6 * unit), panel.y + static_cast<int>(6 * unit),
                      static_cast<int>(panel.width * random.Uniform(0.3, 0.45)), static_cast<int>(52 * unit)};
       DrawCaptionBox(page, random, unit, box);
     }
-    const int balloons = random.Between(0, 2);
+    const int balloons = caption ? random.Between(0, 1) : random.Between(0, 2);
+    const double halfWidth = panel.width / 2.0;
     for (int i = 0; i < balloons; ++i) {
-      const double radiusX = std::min(panel.width * 0.22, 95 * unit) * random.Uniform(0.75, 1.1);
+      const int half = caption ? 1 : i;
+      // Two balloons side by side must each fit their half, spikes included.
+      const double widest = balloons == 2 ? halfWidth * 0.42 : 85 * unit;
+      const double radiusX = std::min({panel.width * 0.22, 85 * unit, widest}) * random.Uniform(0.75, 1.1);
       const double radiusY = std::min(panel.height * 0.28, radiusX * random.Uniform(0.75, 1.25));
       if (radiusX < 30 * unit || radiusY < 22 * unit) continue;
-      // Balloons sit in the upper part of their panel, one per half, and
-      // may stick out over the frame a little but never off the content area.
-      const double halfWidth = panel.width / 2.0;
-      const double lowX = panel.x + i * halfWidth + radiusX * 0.8;
-      const double highX = std::max(lowX, panel.x + (i + 1) * halfWidth - radiusX * 0.8);
+      // Balloons sit in the upper part of their panel and may stick out
+      // over the frame a little, but never off the content area.
+      const double lowX = panel.x + half * halfWidth + radiusX * 0.8;
+      const double highX = std::max(lowX, panel.x + (half + 1) * halfWidth - radiusX * 0.8);
       double cx = random.Uniform(lowX, highX);
       double cy = panel.y + random.Uniform(radiusY * 0.9, std::max(radiusY * 0.9, panel.height * 0.4));
       cx = std::clamp(cx, pageArea.x + radiusX + 4 * unit, pageArea.Right() - radiusX - 4 * unit);

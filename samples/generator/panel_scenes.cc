@@ -119,7 +119,7 @@ void DrawStreet(VImage& panel, XorshiftRandom& random, double unit) {
                       static_cast<int>(height - 2 * line)};
       ApplyScreentone(panel, wall, face, FlatTone(0.25), kInk);
     }
-    const double windowW = std::max(3.0, width * 0.14);
+    const double windowW = std::max(3.0, std::min(width * 0.14, 14 * unit));
     const double windowH = std::max(4.0, 12 * unit);
     const Colour windowColour = random.Chance(0.5) ? kInk : Gray(90);
     for (double wy = top + windowH; wy + windowH < horizon - windowH; wy += windowH * 2) {
@@ -172,11 +172,13 @@ void DrawNight(VImage& panel, XorshiftRandom& random, double unit) {
   const double moonRadius = std::min(w, h) * random.Uniform(0.1, 0.18);
   const Point moon{w * random.Uniform(0.2, 0.8), h * random.Uniform(0.2, 0.4)};
   DrawOutlinedEllipse(panel, moon, moonRadius, moonRadius, std::max(1.0, unit), kPaper, Gray(200));
-  Screen crater;
-  crater.period = 3.5 * unit;
-  const Rect moonBox{static_cast<int>(moon.x - moonRadius * 0.6), static_cast<int>(moon.y - moonRadius * 0.3),
-                     static_cast<int>(moonRadius * 0.5), static_cast<int>(moonRadius * 0.4)};
-  ApplyScreentone(panel, moonBox, crater, FlatTone(0.3), Gray(120));
+  for (int i = 0; i < 3; ++i) {
+    const double angle = random.Uniform(0, 2 * kPi);
+    const double distance = moonRadius * random.Uniform(0.1, 0.55);
+    panel.draw_circle(static_cast<int>(std::lround(moon.x + std::cos(angle) * distance)),
+                      static_cast<int>(std::lround(moon.y + std::sin(angle) * distance)),
+                      static_cast<int>(std::lround(moonRadius * random.Uniform(0.1, 0.22))), Gray(215).rgb);
+  }
   // Rooftops against the sky.
   std::vector<Point> roofs{{0, h}};
   double x = 0;

@@ -30,6 +30,16 @@ void MapLevels(VImage& image, const ScanLook& look) {
   }
 }
 
+// The scanner's optics soften every edge. A binomial kernel of exact binary
+// fractions keeps every sum exact, so every machine writes the same bytes
+// (a float Gaussian would not) and repeating tone patterns stay repeating,
+// which PNG compresses well.
+void Soften(VImage& image, int passes) {
+  cimg_library::CImg<float> kernel(3, 3, 1, 1, 1, 2, 1, 2, 4, 2, 1, 2, 1);
+  kernel /= 16;
+  for (int pass = 0; pass < passes; ++pass) image.convolve(kernel, 1, false);
+}
+
 void AddNoise(VImage& image, XorshiftRandom& random, const ScanLook& look) {
   if (look.noiseFraction <= 0 || look.noiseAmplitude <= 0) return;
   cimg_forXYC(image, x, y, c) {
@@ -68,7 +78,7 @@ std::vector<double> WanderingEdge(XorshiftRandom& random, int length, double rea
   double value = 0;
   double drift = 0;
   for (double& offset : offsets) {
-    drift = std::clamp(drift + random.Uniform(-0.05, 0.05), -0.3, 0.3);
+    drift = std::clamp(drift + random.Uniform(-0.004, 0.004), -0.03, 0.03);
     value = std::clamp(value + drift, 0.0, reach);
     if (value == 0.0 || value == reach) drift = -drift;
     offset = value;
@@ -80,11 +90,11 @@ std::vector<double> WanderingEdge(XorshiftRandom& random, int length, double rea
 
 ScanLook LightScanLook(XorshiftRandom& random, bool colour) {
   ScanLook look;
-  look.blurSigma = random.Uniform(0.45, 0.7);
+  look.softenPasses = 1;
   look.paper = PaperColour(random, colour);
   look.inkLevel = static_cast<unsigned char>(random.Between(12, 30));
-  look.noiseFraction = 0.0;
-  look.noiseAmplitude = 2;
+  look.noiseFraction = 0.003;
+  look.noiseAmplitude = 4;
   look.dustSpecks = random.Between(6, 20);
   return look;
 }
@@ -98,7 +108,7 @@ ScanLook FullScanLook(XorshiftRandom& random, bool colour) {
 }
 
 void ApplyScannerLook(VImage& image, XorshiftRandom& random, double unit, const ScanLook& look) {
-  if (look.blurSigma > 0) image.blur(static_cast<float>(look.blurSigma * unit));
+  Soften(image, look.softenPasses * std::max(1, static_cast<int>(std::lround(unit))));
   MapLevels(image, look);
   AddNoise(image, random, look);
   AddDust(image, random, unit, look.dustSpecks);

@@ -9,7 +9,7 @@
 // not quite white, ink that is not quite black, sensor noise and dust.
 
 struct ScanLook {
-  double blurSigma = 0.6;
+  int softenPasses = 1;  // per 800 pixels of page width
   Colour paper = Gray(250);
   unsigned char inkLevel = 18;
   double noiseFraction = 0.1;  // share of the pixels that get sensor noise
@@ -17,8 +17,9 @@ struct ScanLook {
   int dustSpecks = 12;
 };
 
-// For the pages committed to the repository: noise on few pixels keeps the
-// PNG files small while the pages still look scanned.
+// For the pages committed to the repository: sensor noise on a few pixels
+// only, since noise is what PNG compresses worst; dust and soft edges still
+// make the pages look scanned.
 ScanLook LightScanLook(XorshiftRandom& random, bool colour);
 
 // For benchmark pages: noise on every pixel, as a real scan has, which also

@@ -40,6 +40,19 @@ double LineInk(double v, double coverage, double period) {
   return Clamp01(halfWidth - std::fabs(fv) * period + 0.5);
 }
 
+// A screen at 0, 45 or 90 degrees whose pattern repeats after a whole
+// number of pixels, as a tone sheet does on a scan at the printer's
+// resolution; it also lets PNG find the repeats and keeps files small.
+Screen AlignToPixels(Screen screen) {
+  const double angle = std::fmod(std::fabs(screen.angleDegrees), 90.0);
+  const double step = angle == 45.0 ? std::sqrt(2.0) : (angle == 0.0 ? 1.0 : 0.0);
+  if (step > 0) {
+    const double pixels = std::max(2.0, std::round(screen.period * step));
+    screen.period = pixels / step;
+  }
+  return screen;
+}
+
 }  // namespace
 
 ToneRamp FlatTone(double coverage) {
@@ -49,8 +62,9 @@ ToneRamp FlatTone(double coverage) {
   return ramp;
 }
 
-void ApplyScreentone(VImage& image, const Rect& area, const Screen& screen, const ToneRamp& ramp,
+void ApplyScreentone(VImage& image, const Rect& area, const Screen& requested, const ToneRamp& ramp,
                      const Colour& ink, const VImage* mask) {
+  const Screen screen = AlignToPixels(requested);
   const double angle = screen.angleDegrees * kPi / 180.0;
   const double cosA = std::cos(angle);
   const double sinA = std::sin(angle);
@@ -62,10 +76,16 @@ void ApplyScreentone(VImage& image, const Rect& area, const Screen& screen, cons
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       if (mask && !(*mask)(x - area.x, y - area.y)) continue;
-      const double coverage = Clamp01(CoverageAt(ramp, x, y));
-      if (coverage < 0.02) continue;
       const double u = (x * cosA + y * sinA) / screen.period;
       const double v = (-x * sinA + y * cosA) / screen.period;
+      // Each dot has one size, set by the tone at its centre, as on a
+      // printed screen; the tone steps in 1/40ths like a sheet of tones.
+      const double cu = std::floor(u) + 0.5;
+      const double cv = std::floor(v) + 0.5;
+      const double centerX = (cu * cosA - cv * sinA) * screen.period;
+      const double centerY = (cu * sinA + cv * cosA) * screen.period;
+      const double coverage = std::round(Clamp01(CoverageAt(ramp, centerX, centerY)) * 40) / 40;
+      if (coverage < 0.02) continue;
       const double amount = screen.pattern == ScreenPattern::kDots
                                 ? DotInk(u, v, coverage, screen.period)
                                 : LineInk(v, coverage, screen.period);

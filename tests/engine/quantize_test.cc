@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/convert_image.h"
 #include "engine_test_support.h"
 
@@ -78,6 +80,30 @@ TEST(QuantizeToPalette, UsesTheGivenLevelsInTheirOrder) {
   VImage extended(80, 42, 1, 1);
   extended.draw_image(0, 0, page).draw_image(0, 40, page.get_rows(0, 1));
   EXPECT_EQ(ours, VImage(extended.get_index(palette, 1.0f, true)).get_rows(0, 39));
+}
+
+TEST(QuantizeToPalette, AnyPaletteMatchesTheLibrary) {
+  // Unsorted, with duplicates, sparse and dense: which level wins, ties
+  // between equally near levels included, must not depend on the table's
+  // shape. Smooth ramps make the dithered values sweep every gap.
+  const std::vector<std::vector<int>> palettes = {
+      {255, 0},           {128},     {0, 0, 255, 255, 90}, {200, 10, 60, 61, 62, 199},
+      {1, 254, 127, 128}, {0, 2, 4, 6, 8, 250}, {}};
+  std::vector<int> every_level(256);
+  for (int v = 0; v < 256; ++v) every_level[v] = 255 - v;
+  unsigned seed = 30;
+  for (std::vector<int> levels : palettes) {
+    if (levels.empty()) levels = every_level;
+    const VImage palette = BuildPalette(levels);
+    VImage page = NoisePage(97, 23, 1, seed++);
+    cimg_forXY(page, x, y) if (y % 2) page(x, y) = static_cast<unsigned char>((x * 255) / 96);
+    VImage extended(page.width(), page.height() + 2, 1, 1);
+    extended.draw_image(0, 0, page).draw_image(0, page.height(), page.get_rows(0, 1));
+    const VImage expected = VImage(extended.get_index(palette, 1.0f, true)).get_rows(0, page.height() - 1);
+    EXPECT_EQ(QuantizeToPalette(page, palette, true), expected) << levels.size() << " levels";
+    EXPECT_EQ(QuantizeToPalette(page, palette, false), VImage(page.get_index(palette, 0.0f, true)))
+        << levels.size() << " levels";
+  }
 }
 
 TEST(QuantizeToPalette, RejectsAnEmptyPalette) {

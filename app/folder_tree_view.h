@@ -1,0 +1,27 @@
+#ifndef VELLORA_APP_FOLDER_TREE_VIEW_H
+#define VELLORA_APP_FOLDER_TREE_VIEW_H
+
+#include <string>
+
+#include <QString>
+
+#include "batch/folder_item.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Shows a scanned folder tree in a tree control: one item per folder, with
+// the folder's own name and a check box, collapsed. Checking or unchecking
+// an item checks or unchecks its folder, which the run reads. The items
+// point into `root`, which must stay as it is for as long as they live.
+void ShowFolderTree(QTreeWidget& tree, FolderItem& root);
+
+// The folder an item of ShowFolderTree stands for, or nullptr.
+FolderItem* FolderOfItem(QTreeWidgetItem* item);
+
+// A folder's name as shown: its bytes read as UTF-8; a name that is not
+// UTF-8 shows what can be read of it and says so. The item still finds the
+// folder by its bytes.
+QString FolderNameText(const std::string& name);
+
+#endif

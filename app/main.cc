@@ -1,0 +1,6 @@
+#include "app/vellora_app.h"
+
+int main(int argc, char** argv) {
+  CVelloraApp application(argc, argv);
+  return application.Run();
+}

@@ -1,0 +1,193 @@
+#include "app/options_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+
+#include "app/options_template.h"
+#include "app/options_values.h"
+#include "platform/message_box.h"
+#include "platform/processor_count.h"
+#include "settings/color_table.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr int kInterpolationCount = 6;
+
+QString Decimal(int value) { return QString::number(value); }
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// A trackbar of the Windows kind: arrow keys move by one, Page keys by a
+// fifth of the range.
+void SetTrackbarRange(QSlider* trackbar, int lower, int upper) {
+  trackbar->setRange(lower, upper);
+  trackbar->setSingleStep(1);
+  trackbar->setPageStep(std::max(1, (upper - lower) / 5));
+}
+
+}  // namespace
+
+OptionsDlg::OptionsDlg(QWidget* parent, ConversionSettings* settings)
+    : TemplateDialog(OptionsTemplate(), parent), m_pSettings(settings) {
+  OnClicked(kUsePngcrushCheckId, [this] { OnUsePngcrush(); });
+  OnClicked(kKeepOriginalColorsCheckId, [this] { OnKeepOriginalColors(); });
+  OnClicked(kApplyButtonId, [this] { OnApply(); });
+  OnClicked(kLoadDefaultsButtonId, [this] { OnLoadDefaults(); });
+  OnClicked(kIdOk, [this] { OnApplyAndSave(); });
+  OnClicked(kRemoveBlanksCheckId, [this] { OnRemoveBlanks(); });
+}
+
+void OptionsDlg::LoadSettingsFile(const std::string& fileName) {
+  if (auto error = ::LoadSettingsFile(*m_pSettings, fileName)) {
+    ShowMessage(parentWidget(),
+                "The settings file could not be read, so the settings in use are the ones "
+                "from before:\n" + *error,
+                MessageIcon::Warning);
+  }
+}
+
+bool OptionsDlg::SaveSettingsFile(const std::string& fileName) {
+  if (auto error = ::SaveSettingsFile(*m_pSettings, fileName)) {
+    ShowMessage(isVisible() ? this : parentWidget(),
+                "The settings are applied, but they could not be saved:\n" + *error,
+                MessageIcon::Warning);
+    return false;
+  }
+  return true;
+}
+
+void OptionsDlg::DoDataExchange() {
+  if (m_usePngcrushCheck) return;
+  m_usePngcrushCheck = ControlAs<QCheckBox>(kUsePngcrushCheckId);
+  m_kindleFilesCheck = ControlAs<QCheckBox>(kKindleFilesCheckId);
+  m_landscapeOutputCheck = ControlAs<QCheckBox>(kLandscapeOutputCheckId);
+  m_keepOriginalColorsCheck = ControlAs<QCheckBox>(kKeepOriginalColorsCheckId);
+  m_preserveColorCheck = ControlAs<QCheckBox>(kPreserveColorCheckId);
+  m_ditherCheck = ControlAs<QCheckBox>(kDitherCheckId);
+  m_rotateLandscapeCheck = ControlAs<QCheckBox>(kRotateLandscapeCheckId);
+  m_removeBlanksCheck = ControlAs<QCheckBox>(kRemoveBlanksCheckId);
+  m_crusherOptionsEdit = ControlAs<QLineEdit>(kCrusherOptionsEditId);
+  m_deviceHeightEdit = ControlAs<QLineEdit>(kDeviceHeightEditId);
+  m_deviceWidthEdit = ControlAs<QLineEdit>(kDeviceWidthEditId);
+  m_threadsEdit = ControlAs<QLineEdit>(kThreadsEditId);
+  m_colorTableEdit = ControlAs<QPlainTextEdit>(kColorTableEditId);
+  m_interpolationList = ControlAs<QComboBox>(kInterpolationListId);
+  m_tightnessTrackbar = ControlAs<QSlider>(kTightnessTrackbarId);
+  m_toleranceTrackbar = ControlAs<QSlider>(kToleranceTrackbarId);
+  m_thresholdTrackbar = ControlAs<QSlider>(kThresholdTrackbarId);
+  m_processorCountLabel = ControlAs<QLabel>(kProcessorCountLabelId);
+  m_tightnessLabel = ControlAs<QLabel>(kTightnessLabelId);
+  m_toleranceLabel = ControlAs<QLabel>(kToleranceLabelId);
+  m_thresholdLabel = ControlAs<QLabel>(kThresholdLabelId);
+}
+
+bool OptionsDlg::OnInitDialog() {
+  TemplateDialog::OnInitDialog();
+  DoDataExchange();
+  FillControls();
+  m_processorCountLabel->setText(Decimal(ProcessorCount()));
+  return true;
+}
+
+void OptionsDlg::FillControls() {
+  const ConversionSettings& settings = *m_pSettings;
+  SetTrackbarRange(m_tightnessTrackbar, 0, 10);
+  SetTrackbarRange(m_thresholdTrackbar, 50, 150);
+  SetTrackbarRange(m_toleranceTrackbar, 0, 10);
+
+  m_deviceHeightEdit->setText(Decimal(settings.deviceHeight));
+  m_deviceWidthEdit->setText(Decimal(settings.deviceWidth));
+  const int item = settings.imageInterpolation - 1;
+  m_interpolationList->setCurrentIndex(item >= 0 && item < kInterpolationCount ? item : -1);
+
+  m_ditherCheck->setChecked(settings.dither);
+  m_preserveColorCheck->setChecked(settings.keepColorPictures);
+  m_keepOriginalColorsCheck->setChecked(settings.keepOriginalColors);
+  m_rotateLandscapeCheck->setChecked(settings.rotateLandscapeImages);
+  m_usePngcrushCheck->setChecked(settings.usePngcrush);
+  m_crusherOptionsEdit->setText(QString::fromStdString(settings.crusherOptions));
+  m_landscapeOutputCheck->setChecked(settings.landscapeOutput);
+  m_kindleFilesCheck->setChecked(settings.createKindleFiles);
+  m_removeBlanksCheck->setChecked(settings.removeBlanks != 0);
+  m_threadsEdit->setText(Decimal(settings.numberOfThreads));
+
+  OnUsePngcrush();
+  OnKeepOriginalColors();
+  OnRemoveBlanks();
+
+  m_colorTableEdit->setPlainText(QString::fromStdString(DialogColorTableText(settings.targetPixels)));
+  // A value from outside a trackbar's range leaves the thumb at the nearer end.
+  m_thresholdTrackbar->setValue(settings.pixelThreshold);
+  m_tightnessTrackbar->setValue(settings.tightness);
+  m_toleranceTrackbar->setValue(settings.detectionTolerance);
+  ShowTrackbarValues();
+}
+
+void OptionsDlg::OnUsePngcrush() {
+  m_crusherOptionsEdit->setEnabled(m_usePngcrushCheck->isChecked());
+}
+
+void OptionsDlg::OnKeepOriginalColors() {
+  const bool keep = m_keepOriginalColorsCheck->isChecked();
+  m_preserveColorCheck->setEnabled(keep);
+  m_ditherCheck->setEnabled(!keep);
+  m_colorTableEdit->setEnabled(!keep);
+}
+
+void OptionsDlg::OnRemoveBlanks() {
+  const bool remove = m_removeBlanksCheck->isChecked();
+  m_tightnessTrackbar->setEnabled(remove);
+  m_toleranceTrackbar->setEnabled(remove);
+  m_thresholdTrackbar->setEnabled(remove);
+}
+
+void OptionsDlg::OnApply() {
+  ConversionSettings& settings = *m_pSettings;
+  settings.deviceHeight = LeadingNumber(Utf8(m_deviceHeightEdit->text()));
+  settings.deviceWidth = LeadingNumber(Utf8(m_deviceWidthEdit->text()));
+  settings.imageInterpolation = m_interpolationList->currentIndex() + 1;
+  // Disabled boxes count as they stand: their values wait for the box that
+  // enables them again.
+  settings.dither = m_ditherCheck->isChecked();
+  settings.keepColorPictures = m_preserveColorCheck->isChecked();
+  settings.keepOriginalColors = m_keepOriginalColorsCheck->isChecked();
+  settings.rotateLandscapeImages = m_rotateLandscapeCheck->isChecked();
+  settings.usePngcrush = m_usePngcrushCheck->isChecked();
+  settings.crusherOptions = Utf8(m_crusherOptionsEdit->text());
+  settings.landscapeOutput = m_landscapeOutputCheck->isChecked();
+  settings.createKindleFiles = m_kindleFilesCheck->isChecked();
+  settings.removeBlanks = m_removeBlanksCheck->isChecked() ? 1 : 0;
+  settings.numberOfThreads = ThreadCountFromText(Utf8(m_threadsEdit->text()));
+  ParseColorTable(Utf8(m_colorTableEdit->toPlainText()), settings.targetPixels);
+  settings.tightness = m_tightnessTrackbar->value();
+  settings.pixelThreshold = m_thresholdTrackbar->value();
+  settings.detectionTolerance = m_toleranceTrackbar->value();
+}
+
+void OptionsDlg::OnApplyAndSave() {
+  OnApply();
+  // A failed save keeps the dialog open: the user sees that nothing was
+  // saved and can try again, or close it and work with what is applied.
+  if (SaveSettingsFile("defaults.ini")) OnOK();
+}
+
+void OptionsDlg::OnLoadDefaults() {
+  *m_pSettings = ConversionSettings();
+  m_pSettings->numberOfThreads = ProcessorCount();
+  FillControls();
+}
+
+void OptionsDlg::OnHScroll(int) {
+  if (m_thresholdLabel) ShowTrackbarValues();
+}
+
+void OptionsDlg::ShowTrackbarValues() {
+  m_tightnessLabel->setText(Decimal(m_tightnessTrackbar->value()) + QStringLiteral(" px"));
+  m_toleranceLabel->setText(Decimal(m_toleranceTrackbar->value()) + QStringLiteral("%"));
+  m_thresholdLabel->setText(Decimal(m_thresholdTrackbar->value()));
+}

@@ -1,0 +1,75 @@
+#ifndef VELLORA_APP_OPTIONS_DLG_H
+#define VELLORA_APP_OPTIONS_DLG_H
+
+#include <string>
+
+#include "engine/conversion_settings.h"
+#include "platform/template_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSlider;
+
+// The "Settings" dialog: shows every field of the window's settings record
+// and changes the record itself, in place. "Apply" copies the controls into
+// the record, "Apply and save" also writes the settings file and closes,
+// "Load defaults" puts the defaults in the record and the controls, and
+// "Cancel" closes without copying. Each showing starts from the record.
+//
+// It also reads and writes the settings file for the window; a file that
+// cannot be read or written is reported in a message, and the program goes
+// on with the record as it is.
+class OptionsDlg : public TemplateDialog {
+ public:
+  OptionsDlg(QWidget* parent, ConversionSettings* settings);
+
+  void LoadSettingsFile(const std::string& fileName);
+  // False (after the message) when the file could not be written.
+  bool SaveSettingsFile(const std::string& fileName);
+
+  // Shows the record in the controls.
+  void FillControls();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnHScroll(int id) override;
+
+ private:
+  void DoDataExchange();
+  void OnUsePngcrush();
+  void OnKeepOriginalColors();
+  void OnRemoveBlanks();
+  void OnApply();
+  void OnApplyAndSave();
+  void OnLoadDefaults();
+  void ShowTrackbarValues();
+
+  ConversionSettings* m_pSettings;
+
+  QCheckBox* m_usePngcrushCheck = nullptr;
+  QCheckBox* m_kindleFilesCheck = nullptr;
+  QCheckBox* m_landscapeOutputCheck = nullptr;
+  QCheckBox* m_keepOriginalColorsCheck = nullptr;
+  QCheckBox* m_preserveColorCheck = nullptr;
+  QCheckBox* m_ditherCheck = nullptr;
+  QCheckBox* m_rotateLandscapeCheck = nullptr;
+  QCheckBox* m_removeBlanksCheck = nullptr;
+  QLineEdit* m_crusherOptionsEdit = nullptr;
+  QLineEdit* m_deviceHeightEdit = nullptr;
+  QLineEdit* m_deviceWidthEdit = nullptr;
+  QLineEdit* m_threadsEdit = nullptr;
+  QPlainTextEdit* m_colorTableEdit = nullptr;
+  QComboBox* m_interpolationList = nullptr;
+  QSlider* m_tightnessTrackbar = nullptr;
+  QSlider* m_toleranceTrackbar = nullptr;
+  QSlider* m_thresholdTrackbar = nullptr;
+  QLabel* m_processorCountLabel = nullptr;
+  QLabel* m_tightnessLabel = nullptr;
+  QLabel* m_toleranceLabel = nullptr;
+  QLabel* m_thresholdLabel = nullptr;
+};
+
+#endif

@@ -1,0 +1,75 @@
+#include "app/options_template.h"
+
+DialogTemplate OptionsTemplate() {
+  using K = ControlKind;
+  DialogTemplate dialog;
+  dialog.caption = "Settings";
+  dialog.width = 448;
+  dialog.height = 303;
+  dialog.controls = {
+      {kIdOk, K::DefaultPushButton, "Apply and save", {234, 216, 42, 24}},
+      {kIdCancel, K::PushButton, "Cancel", {396, 216, 42, 24}},
+      {kNoControlId, K::Label, "Interpolation type:", {12, 176, 77, 12}},
+      {kUsePngcrushCheckId, K::CheckBox, "Use pngcrush", {234, 24, 59, 10}},
+      {kNoControlId, K::Label, "Creates an illusion of more colors, using above pixels.",
+       {78, 115, 124, 18}},
+      {kDitherCheckId, K::CheckBox, "Dither image", {12, 115, 56, 10}},
+      {kLandscapeOutputCheckId, K::CheckBox, "Landscape output", {234, 66, 70, 14}},
+      {kNoControlId, K::Label, "Images will fully fill device width when in landscape viewing",
+       {313, 66, 107, 18}},
+      {kNoControlId, K::Label, "Height", {240, 130, 22, 8}},
+      {kNoControlId, K::Label, "Width", {240, 147, 20, 8}},
+      {kDeviceWidthEditId, K::Edit, "", {264, 145, 30, 14}, kDigitsOnly},
+      {kDeviceHeightEditId, K::Edit, "", {264, 127, 30, 14}, kDigitsOnly},
+      {kRotateLandscapeCheckId, K::CheckBox, "Rotate landscape images", {12, 150, 72, 18}},
+      {kNoControlId, K::Label, "Rotate landscape images to portait", {90, 150, 120, 18}},
+      {kKeepOriginalColorsCheckId, K::CheckBox, "Keep original image colors", {12, 18, 70, 16}},
+      {kNoControlId, K::Label,
+       "Images will keep original grayscale colors. Recommend you keep this off and enable "
+       "dithering.",
+       {78, 12, 124, 24}},
+      {kRemoveBlanksCheckId, K::CheckBox, "Remove blank rows and columns", {12, 198, 70, 16}},
+      {kNoControlId, K::Label, "All rows/columns that are blank will get removed from images.",
+       {90, 198, 112, 20}},
+      {kPreserveColorCheckId, K::CheckBox, "Preserve color images", {24, 36, 70, 16}, kDisabled},
+      {kNoControlId, K::Label, "Color table:\n Comma seperated hex values!", {12, 60, 68, 24}},
+      {kColorTableEditId, K::Edit, "", {78, 54, 126, 58}, kMultiLine | kVerticalScroll},
+      {kNoControlId, K::GroupBox, "Color options", {6, 6, 204, 130}},
+      {kNoControlId, K::GroupBox, "Ouput settings", {228, 6, 205, 162}},
+      {kNoControlId, K::GroupBox, "Image processing", {8, 138, 205, 162}},
+      {kTightnessTrackbarId, K::Trackbar, "", {78, 222, 100, 18}},
+      {kNoControlId, K::Label, "Tightness:", {42, 223, 36, 11}},
+      {kToleranceTrackbarId, K::Trackbar, "", {78, 246, 100, 15}},
+      {kNoControlId, K::Label, "Detection tolerance", {42, 243, 36, 18}},
+      {kThresholdTrackbarId, K::Trackbar, "", {78, 270, 100, 15}},
+      {kNoControlId, K::Label, "Threshold", {42, 272, 36, 8}},
+      {kKindleFilesCheckId, K::CheckBox, "Create Kindle bookkeping files", {234, 90, 70, 16}},
+      {kNoControlId, K::Label, "Only deselect if you aren't processing for a Kindle device",
+       {312, 89, 102, 20}},
+      {kNoControlId, K::Label,
+       "Uses an external program to further \nreduce image file size by about 10%. Doubles "
+       "total processing time.",
+       {306, 18, 124, 26}},
+      {kInterpolationListId,
+       K::DropDownList,
+       "",
+       {90, 174, 108, 72},
+       kPlain,
+       {"nearest-neighbor", "moving average", "linear", "grid", "bicubic", "lanczos"}},
+      {kNoControlId, K::GroupBox, "Device resolution", {234, 115, 78, 48}},
+      {kNoControlId, K::Label, "px", {296, 129, 9, 8}},
+      {kNoControlId, K::Label, "px", {296, 147, 9, 8}},
+      {kTightnessLabelId, K::Label, "X", {180, 222, 24, 12}},
+      {kToleranceLabelId, K::Label, "X", {180, 246, 18, 11}},
+      {kThresholdLabelId, K::Label, "X", {180, 270, 18, 11}},
+      {kApplyButtonId, K::DefaultPushButton, "Apply", {318, 216, 42, 24}},
+      {kNoControlId, K::Label, "Crusher options:", {248, 44, 30, 18}},
+      {kCrusherOptionsEditId, K::Edit, "", {282, 48, 144, 12}, kDisabled},
+      {kLoadDefaultsButtonId, K::DefaultPushButton, "Load defaults", {396, 270, 42, 24}},
+      {kNoControlId, K::Label, "Number of CPU cores detected:", {234, 174, 102, 8}},
+      {kNoControlId, K::Label, "Number of threads to use:", {250, 192, 86, 8}},
+      {kProcessorCountLabelId, K::Label, "X", {343, 174, 17, 8}},
+      {kThreadsEditId, K::Edit, "", {343, 190, 20, 14}, kDigitsOnly},
+  };
+  return dialog;
+}

@@ -1,0 +1,126 @@
+// Makes the README's pictures of the window with the program's own classes:
+// the main window during a conversion of a small made-up tree, the settings
+// dialog, and the About box. Run by scripts/make_screenshots.sh on Qt's
+// offscreen platform, so no display is needed.
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/about_dlg.h"
+#include "app/application_icon.h"
+#include "app/main_window_template.h"
+#include "app/vellora_dlg.h"
+
+namespace {
+
+// A page in the manner of a scan: panels with gray content and lettering.
+void DrawPage(const QString& path, int number) {
+  QImage page(1100, 1560, QImage::Format_RGB32);
+  page.fill(QColor(250, 248, 240));
+  QPainter painter(&page);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect panels[] = {{70, 70, 960, 520}, {70, 620, 460, 860}, {560, 620, 470, 860}};
+  for (int i = 0; i < 3; ++i) {
+    const QRect& panel = panels[i];
+    QLinearGradient sky(panel.topLeft(), panel.bottomLeft());
+    sky.setColorAt(0, QColor(90 + 40 * i, 90 + 40 * i, 90 + 40 * i));
+    sky.setColorAt(1, QColor(235, 235, 235));
+    painter.fillRect(panel, sky);
+    painter.setBrush(QColor(40, 40, 40));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(panel.center() + QPoint((number * 37) % 120 - 60, 60), 120, 160);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(Qt::black, 5));
+    painter.drawEllipse(QRect(panel.left() + 30, panel.top() + 30, 260, 150));
+    painter.setPen(QPen(Qt::black, 8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(panel);
+  }
+  page.save(path);
+}
+
+QString MakeSeries(const QString& root) {
+  const QString series = root + QStringLiteral("/Moonlit Harbor");
+  const char* folders[] = {"", "/Volume 01", "/Volume 01/Chapter 01", "/Volume 01/Chapter 02",
+                           "/Volume 02", "/Volume 02/Chapter 03", "/Extras"};
+  int number = 0;
+  for (const char* folder : folders) {
+    const QString path = series + QString::fromUtf8(folder);
+    QDir().mkpath(path);
+    for (int page = 1; page <= 6; ++page) {
+      DrawPage(path + QStringLiteral("/page%1.png").arg(page, 2, 10, QChar('0')), ++number);
+    }
+  }
+  return series;
+}
+
+void ServeUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool Save(QWidget& widget, const QString& path) {
+  const bool saved = widget.grab().save(path);
+  std::cout << (saved ? "wrote " : "could not write ") << path.toStdString() << '\n';
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n";
+    return 2;
+  }
+  const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  QDir().mkpath(output);
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  QTemporaryDir scratch;
+  // The window reads and writes its settings in the current folder.
+  QDir::setCurrent(scratch.path());
+  const std::string series = MakeSeries(scratch.path()).toStdString();
+
+  CVelloraDlg window;
+  window.SetFolderPicker([&series](QWidget*, const std::string&) { return series; });
+  window.Create();
+  window.show();
+  window.ControlAs<QPushButton>(kAddDirectoryButtonId)->click();
+  auto* tree = window.ControlAs<QTreeWidget>(kFolderTreeId);
+  tree->expandAll();
+  // Leave the extras out, as a user would who only wants the story.
+  for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("Extras"), Qt::MatchRecursive)) {
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  window.ControlAs<QPushButton>(kConvertButtonId)->click();
+
+  auto* processed = window.ControlAs<QLabel>(kProcessedLabelId);
+  ServeUntil([&] { return processed->text().startsWith(QStringLiteral("1")); });
+  bool saved = Save(window, output + QStringLiteral("/main-window.png"));
+  ServeUntil([&] { return !window.RunActive(); });
+
+  OptionsDlg& options = window.OptionsDialog();
+  options.Create();
+  options.show();
+  saved = Save(options, output + QStringLiteral("/options.png")) && saved;
+  options.hide();
+
+  CAboutDlg about(&window);
+  about.Create();
+  about.show();
+  saved = Save(about, output + QStringLiteral("/about.png")) && saved;
+  return saved ? 0 : 1;
+}

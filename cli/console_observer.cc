@@ -1,0 +1,25 @@
+#include "cli/console_observer.h"
+
+namespace {
+
+const char* KindText(RunProblem::Kind kind) {
+  switch (kind) {
+    case RunProblem::Kind::PageFailed: return "page failed";
+    case RunProblem::Kind::FolderSkipped: return "folder skipped";
+    case RunProblem::Kind::CrushFailed: return "page not crushed";
+    case RunProblem::Kind::KindleFilesFailed: return "Kindle files not written";
+    case RunProblem::Kind::ScratchNotRemoved: return "scratch folder not removed";
+    case RunProblem::Kind::RunAborted: return "run ended early";
+  }
+  return "problem";
+}
+
+}  // namespace
+
+std::string DescribeProblem(const RunProblem& problem) {
+  return std::string(KindText(problem.kind)) + ": " + problem.path + ": " + problem.reason;
+}
+
+void ConsoleObserver::OnProblem(const RunProblem& problem) {
+  m_console.PrintError(DescribeProblem(problem));
+}

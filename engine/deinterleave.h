@@ -1,0 +1,33 @@
+#ifndef VELLORA_ENGINE_DEINTERLEAVE_H
+#define VELLORA_ENGINE_DEINTERLEAVE_H
+
+#include "engine/cimg_config.h"
+
+namespace deinterleave_detail {
+
+template <int kChannels>
+void Split(const unsigned char* row, int y, VImage& image) {
+  const int width = image.width();
+  for (int c = 0; c < kChannels; ++c) {
+    unsigned char* plane = image.data(0, y, 0, c);
+    const unsigned char* source = row + c;
+    for (int x = 0; x < width; ++x) plane[x] = source[x * kChannels];
+  }
+}
+
+}  // namespace deinterleave_detail
+
+// Spreads one decoded row of interleaved samples (RGBRGB...) over the
+// planes of the working image at row y. The channel count is a constant
+// inside each loop, which lets the compiler turn the strided reads into
+// shuffles.
+inline void DeinterleaveRow(const unsigned char* row, int y, VImage& image) {
+  switch (image.spectrum()) {
+    case 1: deinterleave_detail::Split<1>(row, y, image); break;
+    case 2: deinterleave_detail::Split<2>(row, y, image); break;
+    case 3: deinterleave_detail::Split<3>(row, y, image); break;
+    default: deinterleave_detail::Split<4>(row, y, image); break;
+  }
+}
+
+#endif

@@ -1,0 +1,103 @@
+#include <thread>
+
+#include <QLabel>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+#include "platform/application.h"
+#include "platform/dialog_template.h"
+#include "platform/folder_dialog.h"
+#include "platform/message_box.h"
+#include "platform/processor_count.h"
+#include "platform/window_thread.h"
+
+TEST(ProgramName, IsTheProgramFilesNameWithoutItsExtension) {
+  EXPECT_EQ(ProgramName("/usr/bin/vellora"), "vellora");
+  EXPECT_EQ(ProgramName("C:/Tools/Vellora.exe"), "Vellora");
+  EXPECT_EQ(ProgramName("./my.tool.bin"), "my.tool");
+  EXPECT_EQ(ApplicationName(), ProgramName(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+TEST(ProcessorCount, IsWhatTheSystemReportsButAtLeastOne) {
+  EXPECT_EQ(ProcessorCountFrom(0), 1);
+  EXPECT_EQ(ProcessorCountFrom(1), 1);
+  EXPECT_EQ(ProcessorCountFrom(8), 8);
+  EXPECT_EQ(ProcessorCount(), ProcessorCountFrom(std::thread::hardware_concurrency()));
+}
+
+TEST(ShowMessage, HasOnlyOkAndTheApplicationsNameAndBelongsToItsOwner) {
+  QWidget owner;
+  MessageCatcher catcher;
+  ShowMessage(&owner, "Can not <b>convert</b>\nsecond line");
+  ASSERT_EQ(catcher.Messages().size(), 1u);
+  const SeenMessage& seen = catcher.Messages()[0];
+  EXPECT_EQ(seen.caption, ApplicationName());
+  EXPECT_EQ(seen.text, "Can not <b>convert</b>\nsecond line");
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  EXPECT_EQ(seen.owner, &owner);
+}
+
+TEST(FolderDialog, GivesTheChosenFolderOnlyWhenTheUserConfirmedOne) {
+  std::vector<std::string> titles;
+  std::optional<std::string> answer = "/scans/Series";
+  FolderDialog dialog([&](QWidget*, const std::string& title) {
+    titles.push_back(title);
+    return answer;
+  });
+  dialog.SetTitle("Select Folder");
+  EXPECT_EQ(dialog.DoModal(), kIdOk);
+  EXPECT_EQ(dialog.GetPath(), "/scans/Series");
+  answer = std::nullopt;
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+  answer = "";
+  EXPECT_EQ(dialog.DoModal(), kIdCancel) << "no folder is no choice";
+  EXPECT_EQ(titles, std::vector<std::string>(3, "Select Folder"));
+}
+
+TEST(PostToWindowThread, RunsCallsOnTheWindowsThreadInTheirOrder) {
+  QLabel window;
+  std::vector<int> calls;
+  std::vector<std::thread::id> threads;
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) {
+      PostToWindowThread(&window, [&, i] {
+        calls.push_back(i);
+        threads.push_back(std::this_thread::get_id());
+      });
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(calls.empty()) << "nothing runs before the window's thread serves its events";
+  ASSERT_TRUE(ServeUntil([&] { return calls.size() == 50; }));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(calls[static_cast<size_t>(i)], i);
+  EXPECT_EQ(threads, std::vector<std::thread::id>(50, std::this_thread::get_id()));
+}
+
+TEST(PostToWindowThread, DropsCallsForAWindowThatIsGone) {
+  bool ran = false;
+  {
+    QLabel window;
+    std::thread([&] { PostToWindowThread(&window, [&] { ran = true; }); }).join();
+  }
+  ServeUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_FALSE(ran);
+}
+
+TEST(ServedWait, ServesPostedCallsUntilFinished) {
+  QLabel window;
+  ServedWait wait;
+  std::vector<int> served;
+  std::thread run([&] {
+    for (int i = 0; i < 3; ++i) PostToWindowThread(&window, [&, i] { served.push_back(i); });
+    PostToWindowThread(&window, [&] { wait.Finish(); });
+  });
+  wait.Wait();
+  run.join();
+  EXPECT_EQ(served, (std::vector<int>{0, 1, 2}));
+
+  ServedWait finishedFirst;
+  finishedFirst.Finish();
+  finishedFirst.Wait();  // returns at once
+}

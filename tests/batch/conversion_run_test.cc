@@ -1,0 +1,362 @@
+#include "batch/conversion_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "batch/folder_paths.h"
+#include "batch/scan_folder_tree.h"
+#include "batch_test_support.h"
+#include "platform/program_location.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using test_support::PngSize;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WritePage;
+using test_support::WriteScript;
+using test_support::WriteText;
+
+class RecordingObserver : public RunObserver {
+ public:
+  void OnProgressRange(int range) override { this->range = range; }
+  void OnMessage(const std::string& text) override { messages.push_back(text); }
+  void OnRunStarted() override { started = true; }
+  void OnStatusText(const std::string& text) override {
+    statuses.push_back(text);
+    if (onStatus) onStatus(text);
+  }
+  void OnProblem(const RunProblem& problem) override { problems.push_back(problem); }
+  void OnRunFinished(const RunSummary&) override { finished = true; }
+
+  int range = -1;
+  bool started = false;
+  bool finished = false;
+  std::vector<std::string> messages;
+  std::vector<std::string> statuses;
+  std::vector<RunProblem> problems;
+  std::function<void(const std::string&)> onStatus;
+};
+
+// Every file and folder below `root`, relative, sorted.
+std::set<std::string> TreeOf(const std::string& root) {
+  std::set<std::string> entries;
+  if (!fs::exists(root)) return entries;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    entries.insert(it->path().string().substr(root.size() + 1));
+  }
+  return entries;
+}
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  ConversionRunTest() {
+    // Small screens keep the pages, and the tests, quick.
+    m_settings.deviceWidth = 30;
+    m_settings.deviceHeight = 40;
+    m_settings.numberOfThreads = 3;
+  }
+
+  std::string Source() const { return m_temp / "Scans/Series"; }
+  std::string Output() const { return DefaultOutputFolder(Source()); }
+  void Page(const std::string& relative) { WritePage(Source() + "/" + relative); }
+
+  std::optional<RunSummary> Run(const std::string& output = "") {
+    if (!m_scanned) Scan();
+    RunRequest request;
+    request.sourceFolder = Source();
+    request.outputFolder = output.empty() ? Output() : output;
+    request.pngcrushPath = m_pngcrushPath;
+    request.settings = m_settings;
+    request.imageCount = m_scan.imageCount;
+    m_run = std::make_unique<ConversionRun>(m_scan.root, request, m_observer);
+    return m_run->RunConversion();
+  }
+  void Scan() {
+    m_scan = ScanFolderTree(Source());
+    m_scanned = true;
+  }
+  std::vector<RunProblem::Kind> ProblemKinds() const {
+    std::vector<RunProblem::Kind> kinds;
+    for (const auto& problem : m_observer.problems) kinds.push_back(problem.kind);
+    return kinds;
+  }
+  // A stand-in pngcrush that copies each file into the -d folder.
+  void UseCopyingPngcrush() {
+    m_pngcrushPath = m_temp / "tools/pngcrush";
+    WriteScript(m_pngcrushPath,
+                "while [ \"$1\" != -d ]; do shift; done; d=$2; shift 2\n"
+                "for f in \"$@\"; do cp \"$f\" \"$d/${f##*/}\"; done\n");
+  }
+
+  TempFolder m_temp;
+  ConversionSettings m_settings;
+  std::string m_pngcrushPath;
+  FolderScan m_scan;
+  bool m_scanned = false;
+  RecordingObserver m_observer;
+  std::unique_ptr<ConversionRun> m_run;
+};
+
+TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
+  for (const char* page : {"p1.png", "p2.jpg", "p10.png", "Series/s.png", "Vol1/a.png",
+                           "Vol1/b.PNG", "Vol1/Extra/x.png", "Vol3/Extra/y.png"}) {
+    Page(page);
+  }
+  WriteText(Source() + "/notes.txt", "not a page");
+  fs::create_directories(Source() + "/Vol2");
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  const std::set<std::string> expected = {
+      "Series", "Series/000000.png", "Series/000001.png", "Series/000002.png",
+      "Series/Series.manga", "Series/Series.manga_save",
+      "Series_2", "Series_2/000000.png", "Series_2/Series_2.manga", "Series_2/Series_2.manga_save",
+      "Vol1", "Vol1/000000.png", "Vol1/000001.png", "Vol1/Vol1.manga", "Vol1/Vol1.manga_save",
+      "Extra", "Extra/000000.png", "Extra/Extra.manga", "Extra/Extra.manga_save",
+      "Vol2",  // visited, so it has its folder, but no pages and no bookkeeping files
+      "Vol3",
+      "Extra_2", "Extra_2/000000.png", "Extra_2/Extra_2.manga", "Extra_2/Extra_2.manga_save"};
+  EXPECT_EQ(TreeOf(Output()), expected);
+  EXPECT_EQ(ReadBytes(Output() + "/Series_2/Series_2.manga_save"),
+            "LAST=/mnt/us/pictures/Series_2/000000.png");
+  EXPECT_EQ(summary->foldersConverted, 7);
+  EXPECT_EQ(summary->pagesConverted, 8);
+  EXPECT_FALSE(summary->HasProblems());
+  EXPECT_EQ(m_observer.range, 8);
+  EXPECT_EQ(m_run->Progress().label, "8/8");
+  EXPECT_EQ(m_observer.statuses, std::vector<std::string>({" "}));
+  EXPECT_TRUE(m_observer.started && m_observer.finished);
+}
+
+TEST_F(ConversionRunTest, LeavesOutUncheckedFoldersButAlwaysTheRootsOwnPages) {
+  for (const char* page : {"p.png", "Vol1/a.png", "Vol1/Extra/x.png", "Vol2/b.png"}) Page(page);
+  Scan();
+  m_scan.root.SetChecked(false);
+  FindFolderItem(m_scan.root, "Vol1")->SetChecked(false);  // Extra below stays checked
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  const std::set<std::string> expected = {"Series", "Series/000000.png", "Series/Series.manga",
+                                          "Series/Series.manga_save", "Vol2", "Vol2/000000.png",
+                                          "Vol2/Vol2.manga", "Vol2/Vol2.manga_save"};
+  EXPECT_EQ(TreeOf(Output()), expected);
+  // The total counts unchecked folders too, so the bar stops short.
+  EXPECT_EQ(m_run->Progress().label, "2/4");
+}
+
+TEST_F(ConversionRunTest, AFailedPageKeepsItsNumberUnusedAndTheRunGoesOn) {
+  Page("p1.png");
+  WriteText(Source() + "/p2.jpg", "not a JPEG");
+  Page("p3.png");
+  Page("Vol1/a.png");
+  m_settings.createKindleFiles = false;
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(TreeOf(Output()), std::set<std::string>({"Series", "Series/000000.png",
+                                                     "Series/000002.png", "Vol1",
+                                                     "Vol1/000000.png"}));
+  ASSERT_EQ(m_observer.problems.size(), 1u);
+  EXPECT_EQ(m_observer.problems[0].kind, RunProblem::Kind::PageFailed);
+  EXPECT_EQ(m_observer.problems[0].path, Source() + "/p2.jpg");
+  EXPECT_FALSE(m_observer.problems[0].reason.empty());
+  EXPECT_EQ(m_observer.problems[0].reason.find(Source()), std::string::npos)
+      << "the path is not repeated in the reason";
+  EXPECT_EQ(summary->pagesConverted, 3);
+  EXPECT_EQ(summary->pagesFailed, 1);
+  EXPECT_TRUE(summary->HasProblems());
+  EXPECT_EQ(m_run->Progress().label, "4/4");
+}
+
+TEST_F(ConversionRunTest, CountsEachPageTwiceWhenCrushingWithDebiansPngcrush) {
+  for (int i = 0; i < 10; ++i) Page("p" + std::to_string(i) + ".png");
+  m_settings.usePngcrush = true;  // with the default options, "-plte_len 16"
+  m_pngcrushPath = FindProgramOnPath("pngcrush");
+  ASSERT_FALSE(m_pngcrushPath.empty()) << "scripts/setup.sh installs pngcrush";
+  std::vector<std::string> labels;
+  m_observer.onStatus = [&](const std::string&) {
+    labels.push_back(m_run->Progress().label + " at " + std::to_string(m_run->Progress().barPosition));
+  };
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(m_observer.range, 20);
+  EXPECT_EQ(m_observer.statuses, std::vector<std::string>({"Crushing 10 images, please wait!",
+                                                           "Crushing complete!", " "}));
+  EXPECT_EQ(labels, std::vector<std::string>({"5/10 at 10", "5/10 at 10", "10/10 at 20"}));
+  EXPECT_EQ(summary->pagesCrushed, 10);
+  EXPECT_FALSE(summary->HasProblems());
+  std::set<std::string> expected = {"Series", "Series/Series.manga", "Series/Series.manga_save"};
+  for (int i = 0; i < 10; ++i) expected.insert("Series/00000" + std::to_string(i) + ".png");
+  EXPECT_EQ(TreeOf(Output()), expected) << "crushed pages only, and the scratch folder gone";
+  EXPECT_GT(PngSize(Output() + "/Series/000009.png").first, 0);
+}
+
+TEST_F(ConversionRunTest, KeepsPagesUnshrunkWhenPngcrushFails) {
+  Page("a.png");
+  Page("b.png");
+  m_settings.usePngcrush = true;
+  m_settings.createKindleFiles = false;
+  m_pngcrushPath = m_temp / "tools/pngcrush";
+  WriteScript(m_pngcrushPath, "echo 'broken' >&2; exit 1\n");
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(TreeOf(Output()),
+            std::set<std::string>({"Series", "Series/000000.png", "Series/000001.png"}));
+  EXPECT_GT(PngSize(Output() + "/Series/000001.png").first, 0);
+  EXPECT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>(2, RunProblem::Kind::CrushFailed));
+  EXPECT_NE(m_observer.problems[0].reason.find("broken"), std::string::npos);
+  EXPECT_EQ(summary->pagesConverted, 2);
+  EXPECT_EQ(summary->pagesNotCrushed, 2);
+  EXPECT_EQ(m_run->Progress().label, "2/2");
+}
+
+TEST_F(ConversionRunTest, KeepsASourceRootNamedTmpApartFromTheScratchFolder) {
+  const std::string source = m_temp / "tmp";
+  WritePage(source + "/a.png");
+  WritePage(source + "/tmp/b.png");
+  UseCopyingPngcrush();
+  m_settings.usePngcrush = true;
+  m_settings.createKindleFiles = false;
+  m_scan = ScanFolderTree(source);
+  RunRequest request{source, m_temp / "out", m_pngcrushPath, m_settings, m_scan.imageCount};
+  ConversionRun run(m_scan.root, request, m_observer);
+
+  ASSERT_TRUE(run.RunConversion());
+
+  EXPECT_EQ(TreeOf(m_temp / "out"),
+            std::set<std::string>({"tmp", "tmp/000000.png", "tmp_2", "tmp_2/000000.png"}));
+  EXPECT_TRUE(m_observer.problems.empty());
+}
+
+TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
+  Page("p.png");
+  const std::string before = ReadBytes(Source() + "/p.png");
+  struct Case {
+    std::string output;
+    bool crushing;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Output(), true,
+       "Can not find pngcrush! Please place it in the same folder as the program or turn off "
+       "crushing!"},
+      {Source(), false, "Don't convert into the source directory!"},
+      {m_temp / "Scans", false, "one of the source folders"},
+  };
+  for (const Case& c : cases) {
+    m_observer = RecordingObserver();
+    m_settings.usePngcrush = c.crushing;
+    EXPECT_FALSE(Run(c.output)) << c.output;
+    ASSERT_EQ(m_observer.messages.size(), 1u);
+    EXPECT_NE(m_observer.messages[0].find(c.message), std::string::npos) << m_observer.messages[0];
+    EXPECT_FALSE(m_observer.started || m_observer.finished);
+  }
+  EXPECT_FALSE(fs::exists(Output()));
+  EXPECT_EQ(TreeOf(m_temp / "Scans"), std::set<std::string>({"Series", "Series/p.png"}));
+  EXPECT_EQ(ReadBytes(Source() + "/p.png"), before);
+
+  m_observer = RecordingObserver();
+  RunRequest empty{Source(), "", "", m_settings, 1};
+  EXPECT_FALSE(ConversionRun(m_scan.root, empty, m_observer).RunConversion());
+  EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
+}
+
+TEST_F(ConversionRunTest, SkipsFoldersItCannotListOrGiveAnOutputFolderAndGoesOn) {
+  for (const char* page : {"p.png", "Gone/a.png", "Vol1/b.png", "Vol1/Inner/c.png", "Vol2/d.png"}) {
+    Page(page);
+  }
+  Scan();
+  fs::remove_all(Source() + "/Gone");           // disappears after the scan
+  WriteText(Output() + "/Vol1", "a file holds the name");
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>(2, RunProblem::Kind::FolderSkipped));
+  EXPECT_EQ(m_observer.problems[0].path, Source() + "/Gone");
+  EXPECT_EQ(m_observer.problems[1].path, Source() + "/Vol1");
+  EXPECT_EQ(summary->foldersSkipped, 2);
+  EXPECT_TRUE(fs::exists(Output() + "/Series/000000.png"));
+  EXPECT_TRUE(fs::exists(Output() + "/Inner/000000.png")) << "a skipped folder's children go on";
+  EXPECT_TRUE(fs::exists(Output() + "/Vol2/000000.png"));
+}
+
+TEST_F(ConversionRunTest, StopsAfterThePagesInFlightAndStillEndsTidily) {
+  Page("p.png");
+  Page("Vol1/a.png");
+  Page("Vol2/b.png");
+  UseCopyingPngcrush();
+  m_settings.usePngcrush = true;
+  m_observer.onStatus = [&](const std::string& text) {
+    if (text == "Crushing complete!") m_run->RequestStop();
+  };
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(summary->stopped);
+  EXPECT_TRUE(summary->HasProblems());
+  EXPECT_TRUE(fs::exists(Output() + "/Series/000000.png"));
+  EXPECT_FALSE(fs::exists(Output() + "/Vol1"));
+  const std::set<std::string> written = TreeOf(Output());
+  EXPECT_EQ(written.count("Series/Series.manga"), 1u);
+  EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                          [](const std::string& e) { return e.rfind("tmp.", 0) == 0; }),
+            0);
+  EXPECT_TRUE(m_observer.finished);
+}
+
+// Run under ThreadSanitizer: the window's thread polls the progress and
+// flips check boxes while the run and its workers go on.
+TEST_F(ConversionRunTest, ToleratesAWindowThreadPollingAndCheckingDuringTheRun) {
+  for (int folder = 0; folder < 4; ++folder) {
+    for (int page = 0; page < 5; ++page) {
+      Page("Vol" + std::to_string(folder) + "/p" + std::to_string(page) + ".png");
+    }
+  }
+  UseCopyingPngcrush();
+  m_settings.usePngcrush = true;
+  m_settings.numberOfThreads = 4;
+  Scan();
+  RunRequest request{Source(), Output(), m_pngcrushPath, m_settings, m_scan.imageCount};
+  m_run = std::make_unique<ConversionRun>(m_scan.root, request, m_observer);
+
+  std::atomic<bool> done{false};
+  int lastShown = 0;
+  bool neverBackwards = true;
+  std::thread window([&] {
+    bool checked = true;
+    while (!done) {
+      const ProgressView view = m_run->Progress();
+      neverBackwards = neverBackwards && view.shownDone >= lastShown;
+      lastShown = view.shownDone;
+      FindFolderItem(m_scan.root, "Vol3")->SetChecked(checked = !checked);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto summary = m_run->RunConversion();
+  done = true;
+  window.join();
+
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(neverBackwards);
+  EXPECT_FALSE(summary->HasProblems());
+  EXPECT_GE(summary->pagesConverted, 15);
+}
+
+}  // namespace
