@@ -21,7 +21,9 @@ DialogTemplate MainWindowTemplate() {
       {kNoControlId, K::Label, "Processed:", {170, 95, 36, 8}},
       {kNoControlId, K::GroupBox, "Progress", {162, 63, 241, 64}},
       {kProcessedLabelId, K::Label, "0/0", {208, 95, 72, 8}},
-      {kStatusLabelId, K::Label, "", {170, 105, 112, 8}},
+      // As wide as the bar above it: the run's texts ("Crushing 1234 images,
+      // please wait!") run longer than the 112 units the layout once gave them.
+      {kStatusLabelId, K::Label, "", {170, 105, 224, 8}},
   };
   return dialog;
 }

@@ -22,8 +22,7 @@ QString Decimal(int value) { return QString::number(value); }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-// A trackbar of the Windows kind: arrow keys move by one, Page keys by a
-// fifth of the range.
+// Arrow keys move a trackbar by one, Page keys by a fifth of its range.
 void SetTrackbarRange(QSlider* trackbar, int lower, int upper) {
   trackbar->setRange(lower, upper);
   trackbar->setSingleStep(1);
@@ -45,8 +44,8 @@ OptionsDlg::OptionsDlg(QWidget* parent, ConversionSettings* settings)
 void OptionsDlg::LoadSettingsFile(const std::string& fileName) {
   if (auto error = ::LoadSettingsFile(*m_pSettings, fileName)) {
     ShowMessage(parentWidget(),
-                "The settings file could not be read, so the settings in use are the ones "
-                "from before:\n" + *error,
+                "The settings file could not be read, so its settings are not in use:\n" +
+                    *error,
                 MessageIcon::Warning);
   }
 }

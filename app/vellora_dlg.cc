@@ -41,12 +41,12 @@ class WaitCursor {
 
 CVelloraDlg::CVelloraDlg()
     : TemplateDialog(MainWindowTemplate(), nullptr),
+      m_icon(ApplicationIcon()),
       m_optionsDlg(this, &m_settings),
       m_runObserver(this, *this) {
   OnClicked(kAddDirectoryButtonId, [this] { OnAddDirectory(); });
   OnClicked(kConvertButtonId, [this] { OnConvert(); });
   OnClicked(kOptionsButtonId, [this] { OnOptions(); });
-  m_icon = ApplicationIcon();
 }
 
 CVelloraDlg::~CVelloraDlg() {
@@ -178,7 +178,8 @@ void CVelloraDlg::StopRunAndWait() {
   if (!m_run) return;
   m_closing = true;
   m_run->RequestStop();
-  m_statusLabel->setText(QStringLiteral("Stopping after the pages being converted..."));
+  m_statusLabel->setText(QStringLiteral("Stopping: finishing the pages in progress..."));
+  WaitCursor busy;
   ServedWait wait;
   m_closingWait = &wait;
   wait.Wait();

@@ -8,6 +8,7 @@
 #include "batch/folder_paths.h"
 #include "batch/image_files.h"
 #include "batch/kindle_files.h"
+#include "batch/locale_priming.h"
 #include "batch/output_folders.h"
 #include "batch/pngcrush_command.h"
 #include "batch/work_split.h"
@@ -46,7 +47,10 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_sourceFolder(Absolute(request.sourceFolder)),
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
-      m_imageCount(request.imageCount) {}
+      m_imageCount(request.imageCount) {
+  // Before the run's threads and the front end's progress clock format texts.
+  PrimeLocaleForThreads();
+}
 
 std::optional<RunSummary> ConversionRun::RunConversion() {
   if (m_used || m_outputFolder.empty()) return std::nullopt;

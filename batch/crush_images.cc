@@ -7,6 +7,7 @@
 #include <boost/thread/thread.hpp>
 
 #include "batch/folder_paths.h"
+#include "batch/locale_priming.h"
 #include "platform/subprocess.h"
 
 extern char** environ;
@@ -132,6 +133,7 @@ std::vector<std::string> PngcrushArguments(const CrushRequest& request,
 }
 
 CrushReport CrushImages(const CrushRequest& request, const std::vector<std::string>& crushList) {
+  PrimeLocaleForThreads();  // the slots may describe failures side by side
   const std::size_t budget =
       request.argumentBytesLimit > 0 ? request.argumentBytesLimit : SystemArgumentBudget();
   std::vector<CrushSlot> slots;

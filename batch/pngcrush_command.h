@@ -16,11 +16,12 @@ std::string LocatePngcrush(const std::string& programFolder);
 
 // The `crusherOptions` text split into words by the shell's quoting rules
 // ('...', "...", backslash) with nothing else done: no variables, no
-// wildcards, no commands; an empty text gives no words. "-plte_len N" is
-// left out: it only ever trimmed palettes, and pages are gray without one,
-// but pngcrush 1.8 no longer knows it, skips it and then takes the N and
-// everything after it for file names, which loses every page. The setting
-// keeps its text; only pngcrush does not get it.
+// wildcards, no commands; an empty text gives no words. "-plte_len" and the
+// number after it are left out: the option only ever trimmed palettes, and
+// pages are gray without one, but pngcrush 1.8 no longer knows it, skips it,
+// and then misreads the words after it so that every page goes into a
+// folder called "-d" in its working folder. The setting keeps its text; only
+// pngcrush does not get it.
 struct CrusherWords {
   std::vector<std::string> words;
   std::optional<std::string> error;  // unbalanced quotes and the like

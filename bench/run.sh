@@ -51,12 +51,16 @@ if [ "$(find "$pages" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt "$count" ]; 
   echo "== writing $count benchmark pages into $pages"
   rm -rf "$pages"
   "$generator" --bench "$pages" --count "$count" >/dev/null
+  # The real scans go into a folder of their own: vellora-cli splits each
+  # folder's pages into one range per thread, and the generated set repeats
+  # every twelve pages, so its two halves weigh the same.
   if [ -d ../shared/corpus/pages ]; then
+    mkdir -p "$pages/corpus"
     find ../shared/corpus/pages -maxdepth 1 -type f \( -iname '*.jpg' -o -iname '*.png' \) \
-      -exec cp {} "$pages/" \;
+      -exec cp {} "$pages/corpus/" \;
   fi
 fi
-mapfile -t page_list < <(find "$pages" -maxdepth 1 -type f \( -iname '*.jpg' -o -iname '*.png' \) | sort)
+mapfile -t page_list < <(find "$pages" -type f \( -iname '*.jpg' -o -iname '*.png' \) | sort)
 page_count=${#page_list[@]}
 megapixels=$(python3 - "${page_list[@]}" <<'EOF' 2>/dev/null || echo "?"
 import struct, sys

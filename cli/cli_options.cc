@@ -40,7 +40,8 @@ std::string HelpText() {
           "into pages for an e-ink reader: one output folder per source folder, in the\n"
           "output root.\n\n"
        << VisibleOptions()
-       << "\nExit status: 0 when every page was converted, 1 when some pages or folders\n"
+       << "\nCtrl-C stops the run after the pages being converted (once more: at once).\n"
+          "Exit status: 0 when every page was converted, 1 when some pages or folders\n"
           "failed, 2 for bad usage or a run that could not start.\n";
   return text.str();
 }

@@ -33,6 +33,14 @@ void OnPngError(png_structp png, png_const_charp text) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// libpng's own reader calls a short read a "Read Error"; a cut-off file is
+// the common case, so say so.
+void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
+  if (std::fread(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) {
+    png_error(png, "the file is cut short");
+  }
+}
+
 // Every libpng call that may jump back lives here. The function owns no
 // object with a destructor, so the jump skips no clean-up; everything it
 // fills belongs to the caller. Returns false when libpng failed or the page
@@ -43,7 +51,7 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
   png_infop info = context.info;
   if (setjmp(png_jmpbuf(png))) return false;
 
-  png_init_io(png, file);
+  png_set_read_fn(png, file, ReadFromFile);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
 

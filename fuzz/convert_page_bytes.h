@@ -16,8 +16,10 @@
 //   bit 2     keepOriginalColors     bit 3  keepColorPictures
 //   bit 4     dither off             bit 5  blank removal off
 //   bit 6     landscapeOutput        bit 7  a 4-level table and tightness 2
-// Returns true when the page was converted, false when it was refused with a
-// PageError; anything else escapes (and is a bug).
+// The screen is a small 45 x 60: most pages are then reduced, which is what
+// real pages are, and each input runs quickly enough for the fuzzer to try
+// many. Returns true when the page was converted, false when it was refused
+// with a PageError; anything else escapes (and is a bug).
 inline bool ConvertPageBytes(const std::uint8_t* data, std::size_t size, const std::string& folder) {
   if (size == 0) return false;
   const std::uint8_t choice = data[0];
@@ -31,6 +33,8 @@ inline bool ConvertPageBytes(const std::uint8_t* data, std::size_t size, const s
 
   ConversionSettings settings;
   settings.numberOfThreads = 1;
+  settings.deviceWidth = 45;
+  settings.deviceHeight = 60;
   settings.keepOriginalColors = choice & 4;
   settings.keepColorPictures = choice & 8;
   settings.dither = !(choice & 16);

@@ -5,11 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/conversion_settings.h"
 #include "settings/color_table.h"
 #include "settings/settings_file.h"
+
+inline auto SettingsFields(const ConversionSettings& s) {
+  return std::tie(s.keepOriginalColors, s.keepColorPictures, s.targetPixels, s.dither,
+                  s.rotateLandscapeImages, s.imageInterpolation, s.tightness, s.detectionTolerance,
+                  s.pixelThreshold, s.usePngcrush, s.crusherOptions, s.landscapeOutput,
+                  s.createKindleFiles, s.deviceHeight, s.deviceWidth, s.numberOfThreads,
+                  s.removeBlanks);
+}
 
 // One fuzz input for the settings reader, shared by the fuzzer and the test
 // that replays what it found. The bytes are read twice: as a whole settings
@@ -48,22 +57,7 @@ inline std::string CheckSettingsBytes(const std::uint8_t* data, std::size_t size
       ConversionSettings reloaded;
       if (LoadSettingsFile(reloaded, path).has_value()) {
         problem = "a saved file cannot be read back";
-      } else if (reloaded.keepOriginalColors != loaded.keepOriginalColors ||
-                 reloaded.keepColorPictures != loaded.keepColorPictures ||
-                 reloaded.targetPixels != loaded.targetPixels || reloaded.dither != loaded.dither ||
-                 reloaded.rotateLandscapeImages != loaded.rotateLandscapeImages ||
-                 reloaded.imageInterpolation != loaded.imageInterpolation ||
-                 reloaded.tightness != loaded.tightness ||
-                 reloaded.detectionTolerance != loaded.detectionTolerance ||
-                 reloaded.pixelThreshold != loaded.pixelThreshold ||
-                 reloaded.usePngcrush != loaded.usePngcrush ||
-                 reloaded.crusherOptions != loaded.crusherOptions ||
-                 reloaded.landscapeOutput != loaded.landscapeOutput ||
-                 reloaded.createKindleFiles != loaded.createKindleFiles ||
-                 reloaded.deviceHeight != loaded.deviceHeight ||
-                 reloaded.deviceWidth != loaded.deviceWidth ||
-                 reloaded.numberOfThreads != loaded.numberOfThreads ||
-                 reloaded.removeBlanks != loaded.removeBlanks) {
+      } else if (SettingsFields(reloaded) != SettingsFields(loaded)) {
         problem = "a saved file reads back differently";
       }
     }

@@ -92,6 +92,10 @@ int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd) {
   } else {
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  // The child needs only its three standard streams; whatever else this
+  // process has open (a window system socket, a pipe of its own caller) is
+  // not the child's business.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   if (!request.workingFolder.empty()) {
     posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingFolder.c_str());
   }

@@ -9,6 +9,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-program-options-dev
   libglib2.0-dev
   qt6-base-dev
+  fonts-dejavu-core librsvg2-bin
   pngcrush imagemagick
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

@@ -107,8 +107,13 @@ int main(int argc, char** argv) {
   }
   window.ControlAs<QPushButton>(kConvertButtonId)->click();
 
+  // Caught about a third of the way through, when the bar says something.
   auto* processed = window.ControlAs<QLabel>(kProcessedLabelId);
-  ServeUntil([&] { return processed->text().startsWith(QStringLiteral("1")); });
+  ServeUntil([&] {
+    const QStringList counts = processed->text().split(QLatin1Char('/'));
+    const int done = counts.value(0).toInt();
+    return !window.RunActive() || (done > 0 && done * 3 >= counts.value(1).toInt());
+  });
   bool saved = Save(window, output + QStringLiteral("/main-window.png"));
   ServeUntil([&] { return !window.RunActive(); });
 

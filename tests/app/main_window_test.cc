@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -157,6 +159,56 @@ TEST_F(MainWindowTest, ConvertRunsTheCheckedFoldersAndShowsTheProgress) {
   EXPECT_EQ(page.height(), 800) << "fitted to the 600 x 800 screen";
   EXPECT_LE(page.width(), 600);
   EXPECT_TRUE(page.isGrayscale());
+}
+
+TEST_F(MainWindowTest, ACrushingRunCountsEveryPageTwiceAndSaysWhatItDoes) {
+  // A stand-in that only copies, found first on PATH: the window's side of
+  // crushing is the point here, and a stand-in is quick whatever the load.
+  const std::string tools = m_scratch / "tools";
+  fs::create_directories(tools);
+  {
+    std::ofstream script(tools + "/pngcrush");
+    script << "#!/bin/sh\n"
+              "out=\n"
+              "while [ $# -gt 0 ]; do\n"
+              "  case $1 in -d) out=$2; shift ;; *) [ -n \"$out\" ] && cp \"$1\" \"$out/\" ;; esac\n"
+              "  shift\n"
+              "done\n";
+  }
+  fs::permissions(tools + "/pngcrush", fs::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(tools) + ":" + path);
+  const std::string series = m_scratch / "Series";
+  for (int i = 0; i < 3; ++i) WritePage(series + "/p" + std::to_string(i) + ".png");
+  {
+    std::FILE* file = std::fopen("defaults.ini", "wb");
+    std::fputs("[output]\r\nusePngcrush=true\r\n", file);
+    std::fclose(file);
+  }
+  OpenWindow();
+  AddDirectory(series);
+  MessageCatcher messages;
+  std::vector<std::string> statuses;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (statuses.empty() || statuses.back() != Label(kStatusLabelId)) {
+      statuses.push_back(Label(kStatusLabelId));
+    }
+  });
+  watch.start(1);
+  Convert();
+  const bool ended = WaitForRunEnd();
+  watch.stop();
+  qputenv("PATH", path);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(messages.Messages().empty()) << messages.Texts()[0];
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Crushing 3 images, please wait!"),
+            statuses.end());
+  EXPECT_EQ(Label(kStatusLabelId), " ");
+  EXPECT_EQ(Label(kProcessedLabelId), "3/3");
+  EXPECT_EQ(Bar()->RangeUpper(), 6);
+  EXPECT_EQ(Bar()->Pos(), 6);
+  EXPECT_EQ(CountFiles(series + "_Processed/Series", ".png"), 3);
 }
 
 TEST_F(MainWindowTest, ConvertBeforeAnyFolderDoesNothing) {
@@ -325,7 +377,13 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAfterThePagesInFlight) {
   ServeUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
-TEST_F(MainWindowTest, EnterOutsideAButtonEndsTheProgram) {
+TEST_F(MainWindowTest, EnterClicksTheFocusedButtonOrElseExit) {
+  AnswerFolderDialog(std::nullopt);
+  Button(kAddDirectoryButtonId)->setFocus();
+  QTest::keyClick(Button(kAddDirectoryButtonId), Qt::Key_Return);
+  EXPECT_EQ(m_folderTitles, std::vector<std::string>{"Select Folder"});
+  EXPECT_TRUE(Window().isVisible());
+
   Tree()->setFocus();
   QTest::keyClick(Tree(), Qt::Key_Return);
   EXPECT_FALSE(Window().isVisible());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ Bytes LibpngBytes(const TempFolder& folder, int width, int height, int color_typ
   png_set_IHDR(png, info, width, height, 8, color_type,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  const int channels = color_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  const int channels = color_type == PNG_COLOR_TYPE_RGB ? 3 : 1;  // gray or palette: 1
   std::vector<png_color> colours(256);
   if (color_type == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < 256; ++i) {
@@ -108,7 +109,7 @@ Bytes LibpngBytes(const TempFolder& folder, int width, int height, int color_typ
   return ReadBytes(path);
 }
 
-enum class Outcome { kConverts, kRefused, kEither };
+enum class Outcome { kConverts, kRefused };
 
 struct HostileCase {
   const char* name;  // the file name, extension included
@@ -118,22 +119,25 @@ struct HostileCase {
 };
 
 // Converts, or refuses with a message that starts with the file's path; no
-// output file is left after a refusal. Returns whether it converted.
-bool ConvertsOrRefusesCleanly(const std::string& input, const std::string& output) {
+// output file is left after a refusal. Returns the refusal's message, or
+// nothing when the page converted.
+std::optional<std::string> ConvertOrRefuseCleanly(const std::string& input, const std::string& output,
+                                                  const ConversionSettings& settings = DefaultSettings()) {
   std::remove(output.c_str());
-  ConversionSettings settings = DefaultSettings();
   try {
     ConvertImage(settings, BuildPalette(settings.targetPixels), input, output);
   } catch (const PageError& error) {
     EXPECT_EQ(std::string(error.what()).rfind(input + ": ", 0), 0u) << error.what();
     EXPECT_FALSE(FileExists(output)) << input;
-    return false;
+    return std::string(error.what());
   }
   const VImage out = LoadOutput(output);
   EXPECT_EQ(out.spectrum(), 1) << input;
-  EXPECT_TRUE(out.width() <= 600 && out.height() <= 800 && (out.width() == 600 || out.height() == 800))
+  // Fitted into the screen; truncation may leave it a pixel short.
+  EXPECT_TRUE(out.width() <= settings.deviceWidth && out.height() <= settings.deviceHeight &&
+              (out.width() >= settings.deviceWidth - 1 || out.height() >= settings.deviceHeight - 1))
       << input << ": " << out.width() << " x " << out.height();
-  return true;
+  return std::nullopt;
 }
 
 const std::vector<HostileCase>& HostileCases() {
@@ -147,9 +151,9 @@ const std::vector<HostileCase>& HostileCases() {
          const Bytes b = PngBytes(NoisePage(300, 400, 1, 1), f);
          return b.substr(0, b.size() * 2 / 3);
        },
-       Outcome::kRefused, "PNG"},
+       Outcome::kRefused, "cut short"},
       {"header-only.png", [](const TempFolder& f) { return PngBytes(NoisePage(30, 40, 3, 2), f).substr(0, 33); },
-       Outcome::kRefused, "PNG"},
+       Outcome::kRefused, "cut short"},
       // libjpeg reads a cut-off JPEG to its end and fills the rest with gray,
       // as CImg's reader does: the page converts.
       {"truncated.jpg",
@@ -162,9 +166,12 @@ const std::vector<HostileCase>& HostileCases() {
        Outcome::kRefused, "JPEG"},
       {"bad-crc.png",
        [](const TempFolder& f) {
+         // Intact data, a wrong checksum after it.
          Bytes b = PngBytes(NoisePage(64, 64, 1, 5), f);
          const std::size_t idat = b.find("IDAT");
-         b[idat + 10] = static_cast<char>(b[idat + 10] ^ 0x55);
+         std::size_t length = 0;
+         for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(b[idat - 4 + i]);
+         b[idat + 4 + length] = static_cast<char>(b[idat + 4 + length] ^ 0x55);
          return b;
        },
        Outcome::kRefused, "CRC"},
@@ -202,9 +209,10 @@ const std::vector<HostileCase>& HostileCases() {
        Outcome::kRefused, "too thin"},
       {"large-6000x8000.png",
        [](const TempFolder& f) {
-         VImage page(6000, 8000, 1, 1, 255);
-         page.draw_rectangle(300, 400, 5700, 7600, "\x60").draw_circle(3000, 4000, 2000, "\0");
-         return PngBytes(page, f);
+         return LibpngBytes(f, 6000, 8000, PNG_COLOR_TYPE_GRAY, false, [](int x, int y, int) {
+           const bool ink = x > 300 && x < 5700 && y > 400 && y < 7600 && (x / 50 + y / 70) % 3 == 0;
+           return static_cast<unsigned char>(ink ? 20 : 250);
+         });
        },
        Outcome::kConverts, ""},
       {"claims-60000x60000.png", [](const TempFolder& f) { return PngClaiming(60000, 60000, f); },
@@ -225,21 +233,13 @@ TEST(HostilePages, EachConvertsOrIsRefusedByName) {
     SCOPED_TRACE(c.name);
     const std::string input = folder / c.name;
     WriteBytes(input, c.make(folder));
-    std::string message;
-    bool converted = false;
-    ConversionSettings settings = DefaultSettings();
-    try {
-      ConvertImage(settings, BuildPalette(settings.targetPixels), input, folder / "out.png");
-      converted = true;
-    } catch (const PageError& error) {
-      message = error.what();
+    const std::optional<std::string> refusal = ConvertOrRefuseCleanly(input, folder / "out.png");
+    if (c.outcome == Outcome::kConverts) {
+      EXPECT_FALSE(refusal) << *refusal;
+    } else {
+      ASSERT_TRUE(refusal);
+      EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
     }
-    if (c.outcome == Outcome::kConverts) EXPECT_TRUE(converted) << message;
-    if (c.outcome == Outcome::kRefused) {
-      EXPECT_FALSE(converted);
-      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-    }
-    ConvertsOrRefusesCleanly(input, folder / "out.png");
   }
 }
 
@@ -320,6 +320,11 @@ TEST(HostilePages, ForgedPagesNearTheLimitStayWithinMemory) {
 // whole conversion, when the shared corpus is present.
 TEST(HostilePages, TestSuitesConvertOrAreRefused) {
   TempFolder folder;
+  // A small screen: the suites' pages are tiny, and enlarging every one of
+  // them to 600 x 800 would test the scaling, not the decoding.
+  ConversionSettings settings = DefaultSettings();
+  settings.deviceWidth = 60;
+  settings.deviceHeight = 80;
   int converted = 0, refused = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
     const std::string suite_folder = CorpusFolder(suite);
@@ -328,12 +333,13 @@ TEST(HostilePages, TestSuitesConvertOrAreRefused) {
       const std::string extension = entry.path().extension().string();
       if (extension != ".png" && extension != ".jpg") continue;
       SCOPED_TRACE(entry.path().string());
-      const bool ok = ConvertsOrRefusesCleanly(entry.path().string(), folder / "out.png");
+      const bool ok = !ConvertOrRefuseCleanly(entry.path().string(), folder / "out.png", settings);
       (ok ? converted : refused) += 1;
       // The suite's deliberately broken PNG files all start with x.
       const std::string name = entry.path().filename().string();
-      if (extension == ".png" && name[0] == 'x') EXPECT_FALSE(ok);
-      if (extension == ".png" && name[0] != 'x' && name != "PngSuite.png") EXPECT_TRUE(ok);
+      if (extension == ".png") {
+        EXPECT_EQ(ok, name[0] != 'x');
+      }
     }
   }
   if (converted + refused == 0) GTEST_SKIP() << "the shared test corpus is not here";

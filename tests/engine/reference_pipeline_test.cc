@@ -178,7 +178,8 @@ TEST(ReferencePipeline, GeneratedPagesUnderEveryColourSetting) {
   const std::vector<Page> pages = {
       {"gray.png", 700, 1100, 1},      {"spread.png", 1300, 900, 1},   {"colour.png", 640, 960, 3},
       {"colour-wide.jpg", 1000, 700, 3}, {"gray-alpha.png", 300, 500, 2}, {"rgba.png", 500, 300, 4},
-      {"small.png", 45, 61, 1},        {"square.jpg", 500, 500, 1},    {"strip.png", 1500, 9, 1},
+      {"small.png", 45, 61, 1},        {"small-wide.png", 70, 50, 3},  {"small-alpha.png", 33, 48, 4},
+      {"square.jpg", 500, 500, 1},     {"strip.png", 1500, 9, 1},
   };
   TempFolder folder;
   unsigned seed = 1;
