@@ -32,7 +32,7 @@ build=$(cd "$build" && pwd)
 mkdir -p "$data"
 data=$(cd "$data" && pwd)
 snapshot=$build/bench/vellora_snapshot
-generator=$(find "$build" -type f -name make_sample_pages -perm -u+x | head -n 1)
+generator=$build/samples/make_sample_pages
 
 # The pages are copied in once, at "save", so that a later change to the
 # samples cannot pass for a change of the engine.

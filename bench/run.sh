@@ -40,9 +40,9 @@ echo "== building (release) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLORA_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target vellora-cli vellora_floor make_sample_pages >/dev/null
 build=$(cd "$build" && pwd)
-cli=$(find "$build" -type f -name vellora-cli -perm -u+x | head -n 1)
+cli=$build/cli/vellora-cli
 floor=$build/bench/vellora_floor
-generator=$(find "$build" -type f -name make_sample_pages -perm -u+x | head -n 1)
+generator=$build/samples/make_sample_pages
 
 mkdir -p "$data"
 data=$(cd "$data" && pwd)
@@ -167,7 +167,11 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 cores=$(nproc)
 results=$data/RESULTS.md
 {
-  echo "Machine: $cpu, $cores cores; $(date -u +%Y-%m-%d); best of $repeat runs."
+  echo "# Benchmark results"
+  echo
+  echo "Made by bench/run.sh (release build; each figure the best of $repeat runs)."
+  echo
+  echo "Machine: $cpu, $cores cores, $(free -g | awk '/^Mem:/ { print $2 }') GB; $(date -u +%Y-%m-%d)."
   echo "Pages: $page_count ($megapixels megapixels in all): make_sample_pages --bench"
   echo "(gray PNG 1600 x 2400, colour JPEG 2000 x 3000, gray JPEG spreads 3200 x 2400)"
   if [ "$page_count" -gt "$count" ]; then echo "plus the real scans of ../shared/corpus/pages."; fi
@@ -182,6 +186,13 @@ results=$data/RESULTS.md
   echo "- Vellora -j 2 / ImageMagick (2 at a time), throughput: $(ratio "$im_s" "$v2_s")x"
   echo "- Vellora -j 1 / floor, time per page: $(ratio "$v1_s" "$fl_s")x"
   echo "- speed-up from 1 to 2 threads: $(ratio "$v1_s" "$v2_s")x"
+  echo
+  echo "ImageMagick runs \`convert PAGE -colorspace Gray -fuzz 50% -trim +repage -rotate \"-90>\""
+  echo "-filter Lanczos -resize 600x800 -dither FloydSteinberg -remap LEVELS -type Grayscale"
+  echo "-depth 8 OUT.png\` with MAGICK_THREAD_LIMIT=1, two at a time (xargs -P 2); its peak"
+  echo "memory is that of the largest single process. The floor decodes each page with"
+  echo "libpng or libjpeg-turbo and encodes a noisy 16-level page of the output's size with"
+  echo "libpng's defaults, one page at a time."
 } >"$results"
 echo
 cat "$results"

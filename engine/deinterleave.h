@@ -8,10 +8,11 @@ namespace deinterleave_detail {
 template <int kChannels>
 void Split(const unsigned char* row, int y, VImage& image) {
   const int width = image.width();
-  for (int c = 0; c < kChannels; ++c) {
-    unsigned char* plane = image.data(0, y, 0, c);
-    const unsigned char* source = row + c;
-    for (int x = 0; x < width; ++x) plane[x] = source[x * kChannels];
+  unsigned char* planes[kChannels];
+  for (int c = 0; c < kChannels; ++c) planes[c] = image.data(0, y, 0, c);
+  // One pass over the row, each pixel's samples read together.
+  for (int x = 0; x < width; ++x, row += kChannels) {
+    for (int c = 0; c < kChannels; ++c) planes[c][x] = row[c];
   }
 }
 
@@ -19,8 +20,7 @@ void Split(const unsigned char* row, int y, VImage& image) {
 
 // Spreads one decoded row of interleaved samples (RGBRGB...) over the
 // planes of the working image at row y. The channel count is a constant
-// inside each loop, which lets the compiler turn the strided reads into
-// shuffles.
+// inside the loop, which lets the compiler unroll it.
 inline void DeinterleaveRow(const unsigned char* row, int y, VImage& image) {
   switch (image.spectrum()) {
     case 1: deinterleave_detail::Split<1>(row, y, image); break;

@@ -24,11 +24,14 @@ struct JpegErrors {
   char message[JMSG_LENGTH_MAX];
 };
 
+// Why decoding stopped; see PngFailure.
+enum class JpegFailure { kLibjpeg, kTooLarge, kComponents, kIncomplete };
+
 struct JpegContext {
   jpeg_decompress_struct info;
   JpegErrors errors;
   bool created = false;
-  std::string message;
+  JpegFailure failure = JpegFailure::kLibjpeg;
 
   ~JpegContext() {
     if (created) jpeg_destroy_decompress(&info);
@@ -48,25 +51,20 @@ void DropJpegMessage(j_common_ptr) {}
 // it holds no object with a destructor.
 bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vector<JSAMPLE>& row) {
   jpeg_decompress_struct& info = context.info;
-  if (setjmp(context.errors.jump)) {
-    context.message = std::string("invalid JPEG file: ") + context.errors.message;
-    return false;
-  }
+  if (setjmp(context.errors.jump)) return false;
   jpeg_create_decompress(&info);
   context.created = true;
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
-  if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxPagePixels) {
-    context.message = "the page is " + std::to_string(info.image_width) + " x " +
-                      std::to_string(info.image_height) + " pixels, more than the limit of " +
-                      std::to_string(kMaxPagePixels / 1000000) + " megapixels";
+  if (ExceedsPageLimit(info.image_width, info.image_height)) {
+    context.failure = JpegFailure::kTooLarge;
     return false;
   }
   jpeg_start_decompress(&info);
 
   const int channels = info.output_components;
   if (channels != 1 && channels != 3 && channels != 4) {
-    context.message = "unsupported JPEG with " + std::to_string(channels) + " components";
+    context.failure = JpegFailure::kComponents;
     return false;
   }
   const int width = static_cast<int>(info.output_width);
@@ -77,7 +75,7 @@ bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vecto
     // A gray row is already laid out as the image's row.
     JSAMPROW rows[1] = {channels == 1 ? image.data(0, y) : row.data()};
     if (jpeg_read_scanlines(&info, rows, 1) != 1) {
-      context.message = "incomplete JPEG data";
+      context.failure = JpegFailure::kIncomplete;
       return false;
     }
     if (channels > 1) DeinterleaveRow(row.data(), y, image);
@@ -98,6 +96,18 @@ VImage ReadJpegPage(const std::string& path) {
 
   VImage image;
   std::vector<JSAMPLE> row;
-  if (!DecodeJpeg(context, file.get(), image, row)) throw PageError(path, context.message);
+  if (!DecodeJpeg(context, file.get(), image, row)) {
+    const jpeg_decompress_struct& info = context.info;
+    switch (context.failure) {
+      case JpegFailure::kTooLarge:
+        throw PageError(path, PageLimitReason(info.image_width, info.image_height));
+      case JpegFailure::kComponents:
+        throw PageError(path, "unsupported JPEG with " + std::to_string(info.output_components) +
+                                  " components");
+      case JpegFailure::kIncomplete: throw PageError(path, "incomplete JPEG data");
+      case JpegFailure::kLibjpeg:
+        throw PageError(path, std::string("invalid JPEG file: ") + context.errors.message);
+    }
+  }
   return image;
 }

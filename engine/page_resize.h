@@ -8,10 +8,11 @@
 //
 // A page is almost always reduced, and reducing with Lanczos (6) or moving
 // average (2) is, inside CImg, a moving average along x and then along y,
-// each pass summing in float and truncating to bytes. That case is done here
-// with the very same float operations in the same order, row by row instead
-// of column by column and without CImg's float intermediate images. Every
-// other case goes to CImg itself.
+// each pass summing in float and truncating to bytes (average_resize.h).
+// Enlarging with Lanczos is CImg's Lanczos along x and then along y
+// (lanczos_resize.h). Both are done here with the very same arithmetic, row
+// by row instead of column by column and without CImg's intermediate
+// images; every other case goes to CImg itself.
 void ResizePage(VImage& page, int width, int height, int interpolation);
 
 // The same samples as RotateCounterClockwise(page) and then

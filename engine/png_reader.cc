@@ -15,10 +15,16 @@
 
 namespace {
 
+// Why decoding stopped. The decoding function itself builds no message:
+// it may be left by a jump, so it keeps no object that needs destroying.
+enum class PngFailure { kLibpng, kTooLarge, kLayout };
+
 struct PngContext {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  std::string message;
+  PngFailure failure = PngFailure::kLibpng;
+  std::string message;  // libpng's, for kLibpng
+  png_uint_32 width = 0, height = 0;
 
   ~PngContext() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -44,7 +50,7 @@ void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
 // Every libpng call that may jump back lives here. The function owns no
 // object with a destructor, so the jump skips no clean-up; everything it
 // fills belongs to the caller. Returns false when libpng failed or the page
-// is too large, with context.message saying why.
+// is too large, with context.failure saying why.
 bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
                std::vector<png_byte>& pixels, std::vector<png_bytep>& rows) {
   png_structp png = context.png;
@@ -58,10 +64,10 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, color_type = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
-  if (static_cast<std::uint64_t>(width) * height > kMaxPagePixels) {
-    context.message = "the page is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, more than the limit of " + std::to_string(kMaxPagePixels / 1000000) +
-                      " megapixels";
+  if (ExceedsPageLimit(width, height)) {
+    context.failure = PngFailure::kTooLarge;
+    context.width = width;
+    context.height = height;
     return false;
   }
 
@@ -76,7 +82,7 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
 
   const int channels = png_get_channels(png, info);
   if (png_get_bit_depth(png, info) != 8 || channels < 1 || channels > 4) {
-    context.message = "unsupported PNG sample layout";
+    context.failure = PngFailure::kLayout;
     return false;
   }
   const std::size_t row_bytes = png_get_rowbytes(png, info);
@@ -123,6 +129,12 @@ VImage ReadPngPage(const std::string& path) {
   VImage image;
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
-  if (!DecodePng(context, file.get(), image, pixels, rows)) throw PageError(path, context.message);
+  if (!DecodePng(context, file.get(), image, pixels, rows)) {
+    switch (context.failure) {
+      case PngFailure::kTooLarge: throw PageError(path, PageLimitReason(context.width, context.height));
+      case PngFailure::kLayout: throw PageError(path, "unsupported PNG sample layout");
+      case PngFailure::kLibpng: throw PageError(path, context.message);
+    }
+  }
   return image;
 }

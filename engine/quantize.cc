@@ -75,8 +75,10 @@ class LevelChooser {
       const float lower = static_cast<float>(below[k]);
       const float upper = static_cast<float>(above[k]);
       const float tie = first[below[k]] < first[above[k]] ? lower : upper;
-      band.lower_until = FirstValueWhere(k, [=](float v) { return !(Distance(lower, v) < Distance(upper, v)); });
-      band.tie_until = FirstValueWhere(k, [=](float v) { return Distance(upper, v) < Distance(lower, v); });
+      band.lower_until =
+          FirstValueWhere(k, [=](float v) { return !(Distance(lower, v) < Distance(upper, v)); });
+      band.tie_until =
+          FirstValueWhere(k, [=](float v) { return Distance(upper, v) < Distance(lower, v); });
       band.lower = lower;
       band.tie = tie;
       band.upper = upper;

@@ -22,13 +22,17 @@ fi
 
 # The sanitizer builds leave out the window and the benchmark tools, and use
 # -O1: quick to compile, and the checked code still runs at a fair speed.
+# GCC's maybe-uninitialized analysis misfires on the instrumented code (in
+# Boost's optional, for one); the plain build keeps the warning.
 configure_sanitized() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -Wno-maybe-uninitialized" \
     -DVELLORA_SANITIZE="$2" -DVELLORA_BUILD_GUI=OFF -DVELLORA_BUILD_BENCH=OFF >/dev/null
 }
 
 # Any report fails the run: the checks abort instead of going on.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
@@ -38,7 +42,7 @@ ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 echo "== address and undefined-behaviour checks: $((SECONDS - started)) s"
 
 configure_sanitized "$build-tsan" thread
-if grep -q 'add_test(batch_tests' "$build-tsan/tests/CTestTestfile.cmake" 2>/dev/null; then
+if ctest --test-dir "$build-tsan" -N -R '^batch_tests$' | grep -q 'Total Tests: 1'; then
   cmake --build "$build-tsan" -j "$jobs" --target batch_tests
   ctest --test-dir "$build-tsan" -R '^batch_tests$' --output-on-failure
   echo "== thread checks: $((SECONDS - started)) s"

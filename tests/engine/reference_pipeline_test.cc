@@ -160,7 +160,9 @@ void ExpectSameAsReference(const std::string& input, const NamedSettings& named,
 // gutters, so that blank removal, scaling and dithering all have work.
 VImage DrawnPage(int width, int height, int channels, unsigned seed) {
   VImage page = NoisePage(width, height, channels, seed);
-  cimg_forXYC(page, x, y, c) page(x, y, 0, c) = static_cast<unsigned char>((page(x, y, 0, c) / 4 + x + y + 60 * c) & 0xFF);
+  cimg_forXYC(page, x, y, c) {
+    page(x, y, 0, c) = static_cast<unsigned char>((page(x, y, 0, c) / 4 + x + y + 60 * c) & 0xFF);
+  }
   const unsigned char white[4] = {255, 255, 255, 255};
   page.draw_rectangle(0, 0, width - 1, height / 9, white)
       .draw_rectangle(0, 0, width / 11, height - 1, white)

@@ -1,0 +1,95 @@
+#include "engine/lanczos_resize.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One output sample along an axis: the source sample it is centred on,
+// which of its four neighbours exist (a missing one repeats the nearer
+// sample, as CImg does), and the five weights with their divisor
+// (w1 + w2 + w3 + w4: CImg leaves w0 out of it).
+struct LanczosTap {
+  int source;
+  bool left1, left2, right1, right2;
+  double w0, w1, w2, w3, w4, divisor;
+};
+
+// CImg's walk for an enlargement with boundary 0: positions from 0 to
+// from - 1 in steps of (from - 1) / (to - 1).
+std::vector<LanczosTap> LanczosTaps(unsigned from, unsigned to) {
+  std::vector<LanczosTap> taps;
+  taps.reserve(to);
+  const double step = to > 1 ? (from - 1.) / (to - 1) : 0;
+  const long last = static_cast<long>(from) - 2;
+  double current = 0;
+  long source = 0;
+  for (unsigned x = 0; x < to; ++x) {
+    const double t = current - static_cast<unsigned>(current);
+    LanczosTap tap;
+    tap.source = static_cast<int>(source);
+    tap.left1 = source >= 1;
+    tap.left2 = source > 1;
+    tap.right1 = source <= last;
+    tap.right2 = source < last;
+    tap.w0 = VImage::_cimg_lanczos(static_cast<float>(t + 2));
+    tap.w1 = VImage::_cimg_lanczos(static_cast<float>(t + 1));
+    tap.w2 = VImage::_cimg_lanczos(static_cast<float>(t));
+    tap.w3 = VImage::_cimg_lanczos(static_cast<float>(t - 1));
+    tap.w4 = VImage::_cimg_lanczos(static_cast<float>(t - 2));
+    tap.divisor = tap.w1 + tap.w2 + tap.w3 + tap.w4;
+    taps.push_back(tap);
+    const double previous = current;
+    current = std::min(from - 1., current + step);
+    source += static_cast<long>(static_cast<unsigned>(current)) -
+              static_cast<long>(static_cast<unsigned>(previous));
+  }
+  return taps;
+}
+
+unsigned char LanczosSample(const LanczosTap& tap, double v0, double v1, double v2, double v3,
+                            double v4) {
+  const double value =
+      (v0 * tap.w0 + v1 * tap.w1 + v2 * tap.w2 + v3 * tap.w3 + v4 * tap.w4) / tap.divisor;
+  return static_cast<unsigned char>(value < 0 ? 0.0 : value > 255 ? 255.0 : value);
+}
+
+}  // namespace
+
+void LanczosAlongRows(const VImage& page, VImage& result) {
+  const std::vector<LanczosTap> taps = LanczosTaps(page.width(), result.width());
+  for (int c = 0; c < page.spectrum(); ++c) {
+    for (int y = 0; y < page.height(); ++y) {
+      const unsigned char* source = page.data(0, y, 0, c);
+      unsigned char* target = result.data(0, y, 0, c);
+      for (const LanczosTap& tap : taps) {
+        const unsigned char* at = source + tap.source;
+        const double v2 = at[0];
+        const double v1 = tap.left1 ? at[-1] : v2;
+        const double v0 = tap.left2 ? at[-2] : v1;
+        const double v3 = tap.right1 ? at[1] : v2;
+        const double v4 = tap.right2 ? at[2] : v3;
+        *target++ = LanczosSample(tap, v0, v1, v2, v3, v4);
+      }
+    }
+  }
+}
+
+void LanczosAlongColumns(const VImage& page, VImage& result) {
+  const std::vector<LanczosTap> taps = LanczosTaps(page.height(), result.height());
+  const int width = page.width();
+  for (int c = 0; c < page.spectrum(); ++c) {
+    int y = 0;
+    for (const LanczosTap& tap : taps) {
+      const unsigned char* r2 = page.data(0, tap.source, 0, c);
+      const unsigned char* r1 = tap.left1 ? r2 - width : r2;
+      const unsigned char* r0 = tap.left2 ? r2 - 2 * width : r1;
+      const unsigned char* r3 = tap.right1 ? r2 + width : r2;
+      const unsigned char* r4 = tap.right2 ? r2 + 2 * width : r3;
+      unsigned char* target = result.data(0, y++, 0, c);
+      for (int x = 0; x < width; ++x) {
+        target[x] = LanczosSample(tap, r0[x], r1[x], r2[x], r3[x], r4[x]);
+      }
+    }
+  }
+}
