@@ -62,26 +62,8 @@ if [ "$(find "$pages" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt "$count" ]; 
 fi
 mapfile -t page_list < <(find "$pages" -type f \( -iname '*.jpg' -o -iname '*.png' \) | sort)
 page_count=${#page_list[@]}
-megapixels=$(python3 - "${page_list[@]}" <<'EOF' 2>/dev/null || echo "?"
-import struct, sys
-total = 0
-for path in sys.argv[1:]:
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] == b'\x89PNG\r\n\x1a\n':
-        w, h = struct.unpack('>II', data[16:24])
-    else:
-        i = 2
-        while i < len(data):
-            marker, length = data[i + 1], struct.unpack('>H', data[i + 2:i + 4])[0]
-            if marker in (0xC0, 0xC1, 0xC2):
-                h, w = struct.unpack('>HH', data[i + 5:i + 9])
-                break
-            i += 2 + length
-    total += w * h
-print(f"{total / 1e6:.0f}")
-EOF
-)
+megapixels=$(/usr/bin/identify -ping -format '%w %h\n' "${page_list[@]}" 2>/dev/null |
+  awk '{ total += $1 * $2 } END { printf "%.0f", total / 1e6 }')
 echo "== $page_count pages, $megapixels megapixels in all"
 
 # The 16 target levels as a palette image for -remap.
