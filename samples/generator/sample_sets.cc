@@ -11,7 +11,7 @@
 #include "engine/cimg_config.h"
 #include "samples/generator/manga_pages.h"
 #include "samples/generator/scanner_look.h"
-#include "samples/generator/special_pages.h"
+#include "samples/generator/cover_pages.h"
 #include "samples/generator/xorshift_random.h"
 
 namespace {

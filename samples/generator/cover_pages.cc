@@ -1,4 +1,4 @@
-#include "samples/generator/special_pages.h"
+#include "samples/generator/cover_pages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#ifndef VELLORA_SAMPLES_GENERATOR_SPECIAL_PAGES_H
-#define VELLORA_SAMPLES_GENERATOR_SPECIAL_PAGES_H
+#ifndef VELLORA_SAMPLES_GENERATOR_COVER_PAGES_H
+#define VELLORA_SAMPLES_GENERATOR_COVER_PAGES_H
 
 #include "engine/cimg_config.h"
 #include "samples/generator/xorshift_random.h"
