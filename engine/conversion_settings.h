@@ -27,6 +27,15 @@ struct ConversionSettings {
   int numberOfThreads = -1;
   // An integer, not a flag: the settings file writes it as 0 or 1.
   int removeBlanks = 1;
+
+  // Later additions. Each default gives the behaviour the fields above
+  // always had, and the settings file holds them only when changed.
+  bool allImageTypes = false;          // every readable image type is a page in folders
+  std::string format = "folder";       // folder, cbz, epub or kepub
+  std::string device;                  // the profile id last chosen; empty: none
+  int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
+  std::string spreads = "rotate";      // what a landscape page becomes: rotate, split or both
+  bool rightToLeft = false;            // split spreads give the right half first
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "engine/convert_image.h"
 
 #include <exception>
+#include <utility>
 
 #include "engine/page_color.h"
 #include "engine/page_error.h"
@@ -54,32 +55,56 @@ void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& set
   }
 }
 
-void ConvertPage(const ConversionSettings& settings, const VImage& palette,
-                 const std::string& inputPath, const std::string& outputPath) {
-  if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
-
-  VImage page = ReadPage(inputPath);
-  // Both facts belong to the page as scanned, not to what blank removal leaves.
-  const bool is_landscape = page.width() > page.height();
-  const bool is_color = IsColorPage(page);
-
+// Gray, blank lines out, upright, screen-sized, on the gray levels: one
+// output page from one page (or half a spread) as loaded.
+VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette, VImage page,
+                      bool turn, bool is_color, const std::string& inputPath) {
   if (!settings.keepColorPictures) {
     ReduceToGray(page, is_color);
     if (settings.removeBlanks) RemoveBlankLines(page, settings);
   }
-  TurnAndScaleToDevice(page, is_landscape && settings.rotateLandscapeImages, settings, inputPath);
+  TurnAndScaleToDevice(page, turn, settings, inputPath);
   if (!settings.keepOriginalColors && !settings.keepColorPictures) {
     QuantizeToPalette(page, palette, settings.dither).move_to(page);
   }
-  WritePngPage(page, outputPath);
+  return page;
 }
 
-}  // namespace
+std::vector<VImage> ConvertLoadedPage(const ConversionSettings& settings, const VImage& palette,
+                                      VImage page, const std::string& inputPath) {
+  if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
+  // Both facts belong to the page as scanned, not to what blank removal leaves.
+  const bool is_landscape = page.width() > page.height();
+  const bool is_color = IsColorPage(page);
+  const bool turn_whole = is_landscape && settings.rotateLandscapeImages;
+  const SpreadHandling spreads = SpreadHandlingOf(settings);
+  std::vector<VImage> outputs;
+  if (!is_landscape || spreads == SpreadHandling::kRotate) {
+    outputs.push_back(ConvertOnePage(settings, palette, std::move(page), turn_whole, is_color,
+                                     inputPath));
+    return outputs;
+  }
+  // A spread is two pages side by side; each half is a portrait page of its
+  // own, with its own blank lines. An odd column goes to the right half.
+  const int middle = page.width() / 2;
+  VImage left = page.get_crop(0, 0, 0, 0, middle - 1, page.height() - 1, 0, page.spectrum() - 1);
+  VImage right = page.get_crop(middle, 0, 0, 0, page.width() - 1, page.height() - 1, 0,
+                               page.spectrum() - 1);
+  if (settings.rightToLeft) std::swap(left, right);
+  outputs.push_back(ConvertOnePage(settings, palette, std::move(left), false, is_color, inputPath));
+  outputs.push_back(ConvertOnePage(settings, palette, std::move(right), false, is_color, inputPath));
+  if (spreads == SpreadHandling::kBoth) {
+    outputs.push_back(ConvertOnePage(settings, palette, std::move(page), turn_whole, is_color,
+                                     inputPath));
+  }
+  return outputs;
+}
 
-void ConvertImage(const ConversionSettings& settings, const VImage& palette,
-                  const std::string& inputPath, const std::string& outputPath) {
+// Library failures become PageErrors naming the page.
+template <typename Step>
+auto NamingFailures(const std::string& inputPath, Step step) {
   try {
-    ConvertPage(settings, palette, inputPath, outputPath);
+    return step();
   } catch (const PageError&) {
     throw;
   } catch (const cimg_library::CImgException& error) {
@@ -89,4 +114,29 @@ void ConvertImage(const ConversionSettings& settings, const VImage& palette,
   } catch (const std::exception& error) {
     throw PageError(inputPath, error.what());
   }
+}
+
+}  // namespace
+
+SpreadHandling SpreadHandlingOf(const ConversionSettings& settings) {
+  if (settings.spreads == "split") return SpreadHandling::kSplit;
+  if (settings.spreads == "both") return SpreadHandling::kBoth;
+  return SpreadHandling::kRotate;
+}
+
+std::vector<VImage> ConvertPageImage(const ConversionSettings& settings, const VImage& palette,
+                                     VImage page, const std::string& inputPath) {
+  return NamingFailures(inputPath, [&] {
+    return ConvertLoadedPage(settings, palette, std::move(page), inputPath);
+  });
+}
+
+void ConvertImage(const ConversionSettings& settings, const VImage& palette,
+                  const std::string& inputPath, const std::string& outputPath) {
+  NamingFailures(inputPath, [&] {
+    if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
+    std::vector<VImage> outputs =
+        ConvertLoadedPage(settings, palette, ReadPage(inputPath), inputPath);
+    WritePngPage(outputs.front(), outputPath);
+  });
 }

@@ -15,5 +15,15 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
   if (settings.targetPixels.empty() && !settings.keepOriginalColors && !settings.keepColorPictures) {
     return "the gray-level table is empty";
   }
+  if (settings.spreads != "rotate" && settings.spreads != "split" && settings.spreads != "both") {
+    return "spreads \"" + settings.spreads + "\" is none of rotate, split and both";
+  }
+  if (settings.pngBitDepth != 4 && settings.pngBitDepth != 8) {
+    return "pngBitDepth " + std::to_string(settings.pngBitDepth) + " is neither 4 nor 8";
+  }
+  if (settings.format != "folder" && settings.format != "cbz" && settings.format != "epub" &&
+      settings.format != "kepub") {
+    return "format \"" + settings.format + "\" is none of folder, cbz, epub and kepub";
+  }
   return std::nullopt;
 }

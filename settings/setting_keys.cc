@@ -1,6 +1,7 @@
 #include "settings/setting_keys.h"
 
 #include <locale>
+#include <type_traits>
 
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -104,4 +105,10 @@ void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                  },
              },
              key.field);
+}
+
+bool HoldsDefault(const SettingKey& key, const ConversionSettings& settings) {
+  static_assert(std::is_aggregate_v<ConversionSettings>);
+  const ConversionSettings defaults;
+  return std::visit([&](auto field) { return settings.*field == defaults.*field; }, key.field);
 }

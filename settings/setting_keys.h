@@ -21,13 +21,17 @@ struct SettingKey {
   const char* section;
   const char* key;
   Field field;
+  // The first eighteen keys are always written, so a default record keeps
+  // the bytes it always had; the later ones only when they differ from
+  // their default.
+  bool writtenWhenDefault = true;
 };
 
 // Every key of the settings file, in the order the file is written and read.
 // `dither` is kept under both Color and ImageProcessing; a file may hold
 // either or both, and when both are there the later one decides.
 // `removeBlanks` is an integer field, so it is written as 1 or 0, not as a flag.
-inline constexpr std::array<SettingKey, 18> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 24> kSettingKeys = {{
     {"output", "createKindleFiles", &ConversionSettings::createKindleFiles},
     {"output", "deviceHeight", &ConversionSettings::deviceHeight},
     {"output", "deviceWidth", &ConversionSettings::deviceWidth},
@@ -46,7 +50,16 @@ inline constexpr std::array<SettingKey, 18> kSettingKeys = {{
     {"ImageProcessing", "tightness", &ConversionSettings::tightness},
     {"ImageProcessing", "detectionTolerance", &ConversionSettings::detectionTolerance},
     {"ImageProcessing", "pixelThreshold", &ConversionSettings::pixelThreshold},
+    {"input", "allImageTypes", &ConversionSettings::allImageTypes, false},
+    {"output", "format", &ConversionSettings::format, false},
+    {"output", "device", &ConversionSettings::device, false},
+    {"output", "pngBitDepth", &ConversionSettings::pngBitDepth, false},
+    {"ImageProcessing", "spreads", &ConversionSettings::spreads, false},
+    {"ImageProcessing", "rightToLeft", &ConversionSettings::rightToLeft, false},
 }};
+
+// True when `settings` holds the default value of `key`.
+bool HoldsDefault(const SettingKey& key, const ConversionSettings& settings);
 
 // "section.key", the key's path in the tree and its name on the command line.
 std::string SettingPath(const SettingKey& key);

@@ -21,7 +21,7 @@ namespace {
 std::string SettingsFileText(const ConversionSettings& settings) {
   boost::property_tree::ptree tree;
   for (const SettingKey& key : kSettingKeys) {
-    WriteSettingKey(tree, key, settings);
+    if (key.writtenWhenDefault || !HoldsDefault(key, settings)) WriteSettingKey(tree, key, settings);
   }
   std::ostringstream text;
   ini::write_ini(text, tree);

@@ -79,16 +79,19 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
   }
 }
 
-TEST(SettingValues, ListsTheEighteenKeysInFileOrderWithTheirFileValues) {
+TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   const auto values = SettingValues(ConversionSettings());
-  ASSERT_EQ(values.size(), 18u);
+  ASSERT_EQ(values.size(), 24u);
   EXPECT_EQ(values.front(), std::make_pair(std::string("output.createKindleFiles"),
                                            std::string("true")));
   EXPECT_EQ(values[6], std::make_pair(std::string("general.numberOfThreads"), std::string("-1")));
   EXPECT_EQ(values[12], std::make_pair(std::string("ImageProcessing.removeBlanks"),
                                        std::string("1")));
-  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.pixelThreshold"),
-                                          std::string("80")));
+  EXPECT_EQ(values[17], std::make_pair(std::string("ImageProcessing.pixelThreshold"),
+                                       std::string("80")));
+  EXPECT_EQ(values[19], std::make_pair(std::string("output.format"), std::string("folder")));
+  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.rightToLeft"),
+                                          std::string("false")));
 }
 
 }  // namespace

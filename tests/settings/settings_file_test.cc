@@ -49,6 +49,43 @@ TEST_F(SettingsFileTest, SavingTheDefaultRecordWritesExactlyTheDefaultFile) {
   EXPECT_FALSE(fs::exists(file + ".new"));
 }
 
+// Every field in its own place: two keys that swapped fields, or a new key
+// written into the wrong section, change these bytes.
+TEST_F(SettingsFileTest, SavingAChangedRecordWritesEveryValueUnderItsOwnKey) {
+  const std::string file = PathOf("defaults.ini");
+  EXPECT_EQ(SaveSettingsFile(ChangedSettings(), file), std::nullopt);
+  EXPECT_EQ(ReadBytes(file),
+            "[output]\r\n"
+            "createKindleFiles=false\r\n"
+            "deviceHeight=1024\r\n"
+            "deviceWidth=758\r\n"
+            "landscapeOutput=true\r\n"
+            "crusherOptions=-brute  -rem alla\r\n"
+            "usePngcrush=true\r\n"
+            "format=epub\r\n"
+            "device=kobo-clara-2e\r\n"
+            "pngBitDepth=4\r\n"
+            "[general]\r\n"
+            "numberOfThreads=4\r\n"
+            "[Color]\r\n"
+            "keepOriginalColors=true\r\n"
+            "keepColorPictures=true\r\n"
+            "targetPixels=000000,050505,050505,C8C8C8\r\n"
+            "dither=false\r\n"
+            "[ImageProcessing]\r\n"
+            "dither=false\r\n"
+            "removeBlanks=0\r\n"
+            "rotateLandscapeImages=false\r\n"
+            "imageInterpolation=3\r\n"
+            "tightness=7\r\n"
+            "detectionTolerance=9\r\n"
+            "pixelThreshold=120\r\n"
+            "spreads=both\r\n"
+            "rightToLeft=true\r\n"
+            "[input]\r\n"
+            "allImageTypes=true\r\n");
+}
+
 struct ReadCase {
   const char* name;
   std::string fileText;

@@ -21,7 +21,8 @@ inline auto SettingFields(const ConversionSettings& s) {
                   s.rotateLandscapeImages, s.imageInterpolation, s.tightness,
                   s.detectionTolerance, s.pixelThreshold, s.usePngcrush, s.crusherOptions,
                   s.landscapeOutput, s.createKindleFiles, s.deviceHeight, s.deviceWidth,
-                  s.numberOfThreads, s.removeBlanks);
+                  s.numberOfThreads, s.removeBlanks, s.allImageTypes, s.format, s.device,
+                  s.pngBitDepth, s.spreads, s.rightToLeft);
 }
 
 inline bool operator==(const ConversionSettings& a, const ConversionSettings& b) {
@@ -55,6 +56,12 @@ inline ConversionSettings ChangedSettings() {
   s.deviceWidth = 758;
   s.numberOfThreads = 4;
   s.removeBlanks = 0;
+  s.allImageTypes = true;
+  s.format = "epub";
+  s.device = "kobo-clara-2e";
+  s.pngBitDepth = 4;
+  s.spreads = "both";
+  s.rightToLeft = true;
   return s;
 }
 
