@@ -3,37 +3,44 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <boost/thread/mutex.hpp>
 
 #include "batch/folder_item.h"
+#include "batch/output_record.h"
 #include "batch/progress_view.h"
 #include "batch/run_observer.h"
+#include "batch/run_request.h"
+#include "batch/staged_book.h"
 #include "engine/cimg_config.h"
 #include "engine/conversion_settings.h"
+#include "engine/png_writer.h"
 
-// What a front end hands a run. Everything is copied when the run is made,
-// so a change the user applies meanwhile reaches the next run only.
-struct RunRequest {
-  std::string sourceFolder;   // the scanned folder
-  std::string outputFolder;   // the output root; an empty one makes no run
-  std::string pngcrushPath;   // LocatePngcrush's answer; needed with crushing on
-  ConversionSettings settings;
-  int imageCount = 0;         // the scan's page count: the progress total
-};
+class PageQueue;
+class PageSource;
 
-// One conversion run over the checked folders of a scanned tree, into the
-// flat output tree (output_folders.h): per folder, its pages converted by a
-// group of worker threads, then crushed by pngcrush when that is on, then
-// the Kindle's bookkeeping files written when that is on, and on to the
-// checked subfolders, depth first. Nothing is lost on the way: a page that
-// fails keeps its number unused and is reported, a folder that cannot be
-// listed or get its output folder is reported and skipped, a page pngcrush
-// did not shrink is kept unshrunk and reported.
+// One conversion run over the checked books (folders and comic archives) of
+// a scanned tree, into the flat output tree: per book, its pages converted by
+// worker threads that take them from one queue in page order, then crushed
+// by pngcrush when that is on, then the Kindle's bookkeeping files, and the
+// book is published whole; then on to the checked children, depth first.
 //
-// Use, from any front end:
+// Nothing is lost or mixed on the way:
+// - every book is built in a staging folder inside the output root and only
+//   then put in place (staged_book.h); a stopped or failed run publishes no
+//   half-done book and removes its staging;
+// - the output root's record (output_record.h) tells Vellora's own earlier
+//   books, which a rerun replaces whole, from anything else, which is never
+//   touched: a name held by something else takes the next "_2" name, and a
+//   root book name held by something else refuses the run before anything
+//   is written;
+// - a page counts as converted only once its complete file is there; a
+//   full output file system stops the run after the pages in flight.
+//
+// Use, from any front end (background_run.h does it for both):
 //   ConversionRun run(tree, request, observer);   // on the front end's thread
 //   run thread:   run.RunConversion();            // blocks until the run is over
 //   front end:    run.Progress() on its clock, run.RequestStop() to end early
@@ -48,29 +55,48 @@ class ConversionRun {
   // The run's body. Checks first (settings, pngcrush, output root) and says
   // what stops it through OnMessage, giving nothing back; otherwise converts
   // and gives the summary that OnRunFinished also got. Always ends with no
-  // thread of its own left running.
+  // thread or child process of its own left running.
   std::optional<RunSummary> RunConversion();
 
   // From any thread: no page is started after this; the pages being
-  // converted are finished, pages waiting for pngcrush are kept unshrunk,
-  // and the run ends as usual.
+  // converted are finished, pages already crushed stay crushed, the book in
+  // progress is dropped unless all its pages were converted, and the run
+  // ends as usual.
   void RequestStop();
 
   // From any thread, at any time: the progress to show (the timer's work).
   ProgressView Progress() const;
 
  private:
+  // The outcome of one source page.
+  struct PageOutcome {
+    bool done = false;    // the page had its turn (a stop leaves pages without one)
+    bool failed = false;
+    std::vector<std::pair<int, int>> sizes;  // of its output pages, in order
+  };
+
   bool CheckBeforeStart();
-  void ConvertFolderItem(const FolderItem& item, std::string outputFolder, std::string sourceFolder);
-  void ConvertFolderPages(const std::string& outputFolder, const std::string& sourceFolder);
-  void ConvertChildren(const FolderItem& item, const std::string& sourceFolder);
-  void ConvertFileRange(int first, int last, std::string sourceFolder, std::string outputFolder);
-  void CrushFolder(const std::string& outputFolder);
-  void KeepUnshrunk(const std::string& scratchPage, const std::string& outputFolder,
-                    const std::string& crushReason);
+  bool PrepareOutputRoot();
+  void FinishOutputRoot();
+  void ConvertItem(const FolderItem& item, const std::string& sourcePath,
+                   const std::string& relativePath, const std::string& outputName);
+  void ConvertChildren(const FolderItem& item, const std::string& sourcePath,
+                       const std::string& relativePath);
+  void ConvertBook(const FolderItem& item, const std::string& sourcePath,
+                   const std::string& relativePath, const std::string& bookName);
+  bool ConvertPages(const PageSource& source, const StagedBook& book,
+                    std::vector<PageOutcome>& outcomes);
+  void ConvertQueuedPages(PageQueue& queue, const std::string& folder,
+                          std::vector<PageOutcome>& outcomes);
+  std::vector<BookPage> NumberPages(const StagedBook& book, const std::vector<PageOutcome>& outcomes);
+  void CrushBook(const StagedBook& book, const std::vector<BookPage>& pages);
+  std::optional<std::string> ChooseChildName(const std::string& base,
+                                             const std::string& relativePath);
+  bool IsOwnBook(const std::string& outputName, const std::string& relativePath) const;
   void AddToProcessedCount(int steps);
   void Report(RunProblem problem);
-  bool StopRequested() const { return m_stopRequested.load(); }
+  bool Halted() const { return m_stopRequested.load() || m_outputFull.load(); }
+  int CheckedPageTotal(const FolderItem& item) const;
 
   const FolderItem& m_tree;
   RunObserver& m_observer;
@@ -78,25 +104,25 @@ class ConversionRun {
   const std::string m_sourceFolder;
   const std::string m_outputFolder;
   const std::string m_pngcrushPath;
-  const int m_imageCount;
+  const BookFormat m_format;
+  PngPageFormat m_pageFormat;
+  int m_pageTotal = 0;
   std::vector<std::string> m_crusherWords;
-  std::string m_scratchFolder;
+  std::string m_stagingFolder;
+  int m_bookCount = 0;
   VImage m_palette;
+  OutputRecord m_record;
+  OutputRootLock m_lock;
+  std::set<std::string> m_namesTaken;  // output names given to books of this run
 
-  // The folder being converted: written by the run thread before its
-  // workers start, only read by them.
-  std::vector<std::string> m_fileList;
-
-  // Guards what the workers share: the crush list, the count, the page
-  // failures and conversions of the folder. Held for an append and an
-  // increment only, never during a conversion.
+  // Guards what the workers share: the count and the problems of the book.
+  // Held for an append and an increment only, never during a conversion.
   mutable boost::mutex m_progressMutex;
-  std::vector<std::string> m_crushList;
   int m_processedCount = 0;
-  std::vector<RunProblem> m_folderFailures;
-  int m_folderConverted = 0;
+  std::vector<RunProblem> m_bookProblems;
 
   std::atomic<bool> m_stopRequested{false};
+  std::atomic<bool> m_outputFull{false};
   bool m_used = false;
   RunSummary m_summary;
 };

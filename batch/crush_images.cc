@@ -1,13 +1,21 @@
 #include "batch/crush_images.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
+#include "engine/page_reader.h"
 #include "platform/subprocess.h"
 
 extern char** environ;
@@ -35,19 +43,110 @@ std::size_t SystemArgumentBudget() {
   return total > environment + margin ? total - environment - margin : 0;
 }
 
-bool HasShrunkCopy(const std::string& outputFolder, const std::string& file) {
+using Clock = std::chrono::steady_clock;
+
+// One slot's view of the stop flag: when it first saw the stop, and so how
+// long it may still settle what has been done.
+class StopWatch {
+ public:
+  explicit StopWatch(const std::atomic<bool>* flag) : m_flag(flag) {}
+
+  bool Requested() {
+    if (!m_seen && m_flag && m_flag->load()) {
+      m_seen = true;
+      m_seenAt = Clock::now();
+    }
+    return m_seen;
+  }
+
+  bool MaySettle() { return !Requested() || Clock::now() < m_seenAt + kCrushSettleAfterStop; }
+
+ private:
+  const std::atomic<bool>* m_flag;
+  bool m_seen = false;
+  Clock::time_point m_seenAt;
+};
+
+bool SameSamples(const VImage& a, const VImage& b) {
+  return a.width() == b.width() && a.height() == b.height() && a.depth() == b.depth() &&
+         a.spectrum() == b.spectrum() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Why `shrunk` may not stand for `page`, or nothing when it may.
+std::optional<std::string> RefusalOf(const std::string& shrunk, const std::string& page,
+                                     const std::string& crushFolder) {
   boost::system::error_code error;
-  const std::string shrunk = JoinPath(outputFolder, fs::path(file).filename().string());
-  return fs::is_regular_file(fs::status(shrunk, error)) && fs::file_size(shrunk, error) > 0 && !error;
+  if (!fs::is_regular_file(fs::status(shrunk, error))) {
+    return "pngcrush wrote no shrunk copy into " + crushFolder;
+  }
+  if (fs::file_size(shrunk, error) == 0 && !error) return "pngcrush left an empty file";
+  DecodedPage copy;
+  try {
+    copy = DecodePageFile(shrunk);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& failure) {
+    return std::string("the shrunk copy does not decode: ") + failure.what();
+  }
+  // A recovered-from complaint still means the file is not what pngcrush
+  // meant to write.
+  if (!copy.warnings.empty()) return "the shrunk copy is damaged: " + copy.warnings.front();
+  VImage original;
+  try {
+    original = ReadPage(page);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& failure) {
+    return std::string("the page itself can not be read back: ") + failure.what();
+  }
+  if (!SameSamples(copy.image, original)) {
+    return (boost::format("the shrunk copy holds another image (%1%x%2%, %3% channels; the page "
+                          "is %4%x%5%, %6% channels) or other sample values") %
+            copy.image.width() % copy.image.height() % copy.image.spectrum() % original.width() %
+            original.height() % original.spectrum()).str();
+  }
+  return std::nullopt;
+}
+
+// Puts the page's verified shrunk copy in its place: nothing when done, else
+// why the page stays as it is. pngcrush keeps the best of its own trials,
+// which for a page the writer already packed tightly can be a few bytes
+// larger than the page; the page then stays, as small as it gets.
+std::optional<std::string> SwapInShrunkCopy(const std::string& page, const std::string& crushFolder) {
+  const std::string shrunk = JoinPath(crushFolder, fs::path(page).filename().string());
+  if (auto refusal = RefusalOf(shrunk, page, crushFolder)) return refusal;
+  boost::system::error_code sizeError;
+  const auto shrunkSize = fs::file_size(shrunk, sizeError);
+  const auto pageSize = fs::file_size(page, sizeError);
+  if (!sizeError && shrunkSize > pageSize) return std::nullopt;
+  if (std::rename(shrunk.c_str(), page.c_str()) != 0) {
+    return "the shrunk copy could not replace the page: " +
+           std::generic_category().message(errno);
+  }
+  return std::nullopt;
 }
 
 // One slot: its files, run through as many processes one after the other as
 // the argument limit needs.
 class CrushSlot {
  public:
-  CrushSlot(const CrushRequest& request, std::size_t budget) : m_request(request), m_budget(budget) {}
+  CrushSlot(const CrushRequest& request, std::size_t budget)
+      : m_request(request), m_budget(budget), m_stop(request.stopRequested) {}
 
+  // Catches what it throws, for the caller's thread to throw again.
   void Run(const std::vector<std::string>& files) {
+    try {
+      RunAll(files);
+    } catch (...) {
+      m_exception = std::current_exception();
+    }
+  }
+
+  CrushReport& Report() { return m_report; }
+  std::exception_ptr Exception() const { return m_exception; }
+
+ private:
+  void RunAll(const std::vector<std::string>& files) {
     std::vector<std::string> batch;
     std::size_t cost = FixedCost();
     for (const std::string& file : files) {
@@ -62,9 +161,6 @@ class CrushSlot {
     if (!batch.empty()) RunBatch(batch);
   }
 
-  CrushReport& Report() { return m_report; }
-
- private:
   std::size_t FixedCost() const {
     std::size_t cost = 0;
     for (const std::string& argument : PngcrushArguments(m_request, {})) cost += ArgumentCost(argument);
@@ -72,6 +168,10 @@ class CrushSlot {
   }
 
   void RunBatch(const std::vector<std::string>& files) {
+    if (m_stop.Requested()) {
+      m_report.skipped.insert(m_report.skipped.end(), files.begin(), files.end());
+      return;
+    }
     SubprocessRequest start;
     start.arguments = PngcrushArguments(m_request, files);
     start.workingFolder = m_request.workingFolder;
@@ -83,33 +183,52 @@ class CrushSlot {
         RunBatch({half, files.end()});
         return;
       }
-      Fail(files, process.StartError());
+      for (const std::string& file : files) m_report.failures.push_back({file, process.StartError()});
       return;
     }
-    const SubprocessOutcome outcome = process.Wait();
-    if (!outcome.Succeeded()) {
-      // Whatever it wrote before it failed may be cut short.
-      Fail(files, "pngcrush ended with " + outcome.Describe());
-      return;
-    }
+    bool stopped = false;
+    const SubprocessOutcome outcome = Watch(process, stopped);
     for (const std::string& file : files) {
-      if (HasShrunkCopy(m_request.outputFolder, file)) {
+      if (!m_stop.MaySettle()) {
+        m_report.skipped.push_back(file);
+        continue;
+      }
+      std::optional<std::string> refusal = SwapInShrunkCopy(file, m_request.crushFolder);
+      if (!refusal) {
         m_report.crushed.push_back(file);
+      } else if (stopped) {
+        m_report.skipped.push_back(file);
+      } else if (!outcome.Succeeded()) {
+        // Whatever it wrote before it failed was refused above.
+        m_report.failures.push_back({file, "pngcrush ended with " + outcome.Describe()});
       } else {
-        std::string reason = "pngcrush wrote no shrunk copy into " + m_request.outputFolder;
-        if (!outcome.errorTail.empty()) reason += " (it said: " + outcome.errorTail + ")";
-        m_report.failures.push_back({file, reason});
+        if (!outcome.errorTail.empty()) *refusal += " (pngcrush said: " + outcome.errorTail + ")";
+        m_report.failures.push_back({file, *refusal});
       }
     }
   }
 
-  void Fail(const std::vector<std::string>& files, const std::string& reason) {
-    for (const std::string& file : files) m_report.failures.push_back({file, reason});
+  // Waits for the process to end, or ends it on a stop (`stopped` is then
+  // set). The pause between looks grows to 50 ms, so a quick process is not
+  // kept waiting for and a stop is seen within 50 ms.
+  SubprocessOutcome Watch(Subprocess& process, bool& stopped) {
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+      if (std::optional<SubprocessOutcome> outcome = process.TryWait()) return *outcome;
+      if (m_stop.Requested()) {
+        stopped = true;
+        return process.Stop(kCrushTerminateGrace);
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
   }
 
   const CrushRequest& m_request;
   const std::size_t m_budget;
+  StopWatch m_stop;
   CrushReport m_report;
+  std::exception_ptr m_exception;
 };
 
 }  // namespace
@@ -127,21 +246,21 @@ std::vector<std::string> PngcrushArguments(const CrushRequest& request,
   arguments.push_back(request.pngcrushPath);
   arguments.insert(arguments.end(), request.optionWords.begin(), request.optionWords.end());
   arguments.push_back("-d");
-  arguments.push_back(request.outputFolder);
+  arguments.push_back(request.crushFolder);
   arguments.insert(arguments.end(), files.begin(), files.end());
   return arguments;
 }
 
-CrushReport CrushImages(const CrushRequest& request, const std::vector<std::string>& crushList) {
+CrushReport CrushImages(const CrushRequest& request, const std::vector<std::string>& pages) {
   PrimeLocaleForThreads();  // the slots may describe failures side by side
   const std::size_t budget =
       request.argumentBytesLimit > 0 ? request.argumentBytesLimit : SystemArgumentBudget();
   std::vector<CrushSlot> slots;
   std::vector<std::vector<std::string>> slotFiles;
-  for (const auto& positions : DealRoundRobin(crushList.size(), request.slotCount)) {
+  for (const auto& positions : DealRoundRobin(pages.size(), request.slotCount)) {
     if (positions.empty()) continue;
     slotFiles.emplace_back();
-    for (std::size_t position : positions) slotFiles.back().push_back(crushList[position]);
+    for (std::size_t position : positions) slotFiles.back().push_back(pages[position]);
     slots.emplace_back(request, budget);
   }
 
@@ -158,9 +277,11 @@ CrushReport CrushImages(const CrushRequest& request, const std::vector<std::stri
 
   CrushReport report;
   for (CrushSlot& slot : slots) {
+    if (slot.Exception()) std::rethrow_exception(slot.Exception());
     auto& part = slot.Report();
     report.crushed.insert(report.crushed.end(), part.crushed.begin(), part.crushed.end());
     report.failures.insert(report.failures.end(), part.failures.begin(), part.failures.end());
+    report.skipped.insert(report.skipped.end(), part.skipped.begin(), part.skipped.end());
   }
   return report;
 }

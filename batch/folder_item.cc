@@ -4,19 +4,28 @@
 
 #include <boost/algorithm/string/split.hpp>
 
-FolderItem::FolderItem(std::string name) : m_name(std::move(name)) {}
+FolderItem::FolderItem(std::string name, Kind kind, int pageCount)
+    : m_name(std::move(name)), m_kind(kind), m_pageCount(pageCount) {}
 
 FolderItem::FolderItem(const FolderItem& other)
-    : m_name(other.m_name), m_checked(other.IsChecked()), m_children(other.m_children) {}
+    : m_name(other.m_name),
+      m_kind(other.m_kind),
+      m_pageCount(other.m_pageCount),
+      m_checked(other.IsChecked()),
+      m_children(other.m_children) {}
 
 FolderItem::FolderItem(FolderItem&& other) noexcept
     : m_name(std::move(other.m_name)),
+      m_kind(other.m_kind),
+      m_pageCount(other.m_pageCount),
       m_checked(other.IsChecked()),
       m_children(std::move(other.m_children)) {}
 
 FolderItem& FolderItem::operator=(const FolderItem& other) {
   if (this != &other) {
     m_name = other.m_name;
+    m_kind = other.m_kind;
+    m_pageCount = other.m_pageCount;
     SetChecked(other.IsChecked());
     m_children = other.m_children;
   }
@@ -26,6 +35,8 @@ FolderItem& FolderItem::operator=(const FolderItem& other) {
 FolderItem& FolderItem::operator=(FolderItem&& other) noexcept {
   if (this != &other) {
     m_name = std::move(other.m_name);
+    m_kind = other.m_kind;
+    m_pageCount = other.m_pageCount;
     SetChecked(other.IsChecked());
     m_children = std::move(other.m_children);
   }

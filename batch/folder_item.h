@@ -16,7 +16,10 @@
 // changed while a run uses it, so pointers to items stay valid.
 class FolderItem {
  public:
-  explicit FolderItem(std::string name);
+  // A folder of pages, or a comic archive: both are books to the run.
+  enum class Kind { kFolder, kArchive };
+
+  explicit FolderItem(std::string name, Kind kind = Kind::kFolder, int pageCount = 0);
   FolderItem(const FolderItem& other);
   FolderItem(FolderItem&& other) noexcept;
   FolderItem& operator=(const FolderItem& other);
@@ -28,16 +31,25 @@ class FolderItem {
   // the folder again.
   const std::string& Name() const { return m_name; }
 
+  Kind GetKind() const { return m_kind; }
+  bool IsArchive() const { return m_kind == Kind::kArchive; }
+
+  // The book's own pages as the scan counted them (not its children's).
+  int PageCount() const { return m_pageCount; }
+
   // New items are checked.
   bool IsChecked() const { return m_checked.load(std::memory_order_relaxed); }
   void SetChecked(bool checked) { m_checked.store(checked, std::memory_order_relaxed); }
 
-  // The subfolders, in natural order of their names.
+  // The subfolders in natural order of their names, then the archives of the
+  // folder in natural order (an archive has no children).
   const std::vector<FolderItem>& Children() const { return m_children; }
   std::vector<FolderItem>& Children() { return m_children; }
 
  private:
   std::string m_name;
+  Kind m_kind = Kind::kFolder;
+  int m_pageCount = 0;
   std::atomic<bool> m_checked{true};
   std::vector<FolderItem> m_children;
 };

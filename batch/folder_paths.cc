@@ -1,5 +1,7 @@
 #include "batch/folder_paths.h"
 
+#include "source/archive_name.h"
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -19,7 +21,13 @@ std::string FolderLeafName(const std::string& folder) {
 }
 
 std::string DefaultOutputFolder(const std::string& sourceFolder) {
-  const std::string trimmed = WithoutTrailingSeparators(sourceFolder);
+  std::string trimmed = WithoutTrailingSeparators(sourceFolder);
+  // A book in an archive: its output sits beside it, named without the
+  // archive's extension ("Book.cbz" gives "Book_Processed").
+  const std::size_t dot = trimmed.rfind('.');
+  if (IsArchiveName(trimmed) && dot != std::string::npos && dot > trimmed.rfind('/') + 1) {
+    trimmed.erase(dot);
+  }
   // The root's own sibling would be "//_Processed"; one separator will do.
   return trimmed == "/" ? "/_Processed" : trimmed + "_Processed";
 }

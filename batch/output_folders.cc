@@ -28,12 +28,35 @@ bool IsSameFolder(const std::string& left, const std::string& right) {
          leftIdentity == rightIdentity;
 }
 
+// True when `folder`, or the nearest of its parents that exists, lies
+// inside `ancestor` (or is it), links followed.
+bool LiesInside(const std::string& folder, const std::string& ancestor) {
+  FolderIdentity wanted;
+  if (!IdentifyFolder(ancestor, wanted)) return false;
+  boost::system::error_code error;
+  boost::filesystem::path path = boost::filesystem::weakly_canonical(folder, error);
+  if (error) path = folder;
+  for (; !path.empty(); path = path.parent_path()) {
+    FolderIdentity identity;
+    if (IdentifyFolder(path.string(), identity) && identity == wanted) return true;
+    if (path == path.root_path()) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> CheckOutputRoot(const std::string& sourceFolder,
                                            const std::string& outputFolder,
                                            const FolderItem& tree) {
   if (IsSameFolder(outputFolder, sourceFolder)) return "Don't convert into the source directory!";
+  if (LiesInside(outputFolder, sourceFolder)) {
+    return (boost::format("Can not convert into %1%: it is inside the source folder %2%, and the "
+                          "next run would convert its own output. Please choose another output "
+                          "folder!") %
+            outputFolder % sourceFolder)
+        .str();
+  }
   const std::string rootOutput = RootOutputFolder(outputFolder, sourceFolder);
   FolderIdentity rootOutputIdentity;
   if (IdentifyFolder(rootOutput, rootOutputIdentity) &&
@@ -51,39 +74,3 @@ std::string RootOutputFolder(const std::string& outputFolder, const std::string&
   return JoinPath(outputFolder, FolderLeafName(sourceFolder));
 }
 
-CreatedFolder CreateChildOutputFolder(const std::string& outputRoot, const std::string& name) {
-  const std::string base = JoinPath(outputRoot, name);
-  CreatedFolder folder{base, std::nullopt};
-  for (int n = 2;; ++n) {
-    boost::system::error_code error;
-    if (!fs::is_directory(fs::status(folder.path, error))) {
-      // create_directory says false when a directory appeared meanwhile:
-      // that one is not ours either, so the next name is tried.
-      if (fs::create_directory(folder.path, error)) return folder;
-      if (error) {
-        folder.error = error.message();
-        return folder;
-      }
-    }
-    folder.path = base + "_" + std::to_string(n);
-  }
-}
-
-std::optional<std::string> EnsureFolder(const std::string& folder) {
-  boost::system::error_code error;
-  fs::create_directory(folder, error);
-  if (error) return error.message();
-  return std::nullopt;
-}
-
-CreatedFolder CreateScratchFolder(const std::string& outputRoot) {
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    boost::system::error_code error;
-    const std::string path = JoinPath(outputRoot, fs::unique_path("tmp.%%%%%%", error).string());
-    if (error) return {path, error.message()};
-    if (fs::create_directory(path, error)) return {path, std::nullopt};
-    if (error) return {path, error.message()};
-  }
-  return {JoinPath(outputRoot, "tmp.*"), std::string("no free name for a scratch folder")};
-}

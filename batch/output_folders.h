@@ -15,10 +15,11 @@
 // The message a front end shows when `outputFolder` cannot be the output root
 // of a run over `tree` (scanned from `sourceFolder`), or nothing when it can:
 // - the source folder itself: "Don't convert into the source directory!";
+// - a root inside the source folder: the next run would convert its own
+//   output again;
 // - a root whose own output folder would be one of the tree's folders, as
 //   the source folder's parent would make it (checked or not: the user may
 //   check it while the run goes on). Pages would land among source pages.
-// A folder inside the source folder is fine: its output folders are new.
 // Both front ends call this before a run, and the run calls it again before
 // it writes anything.
 std::optional<std::string> CheckOutputRoot(const std::string& sourceFolder,
@@ -28,25 +29,5 @@ std::optional<std::string> CheckOutputRoot(const std::string& sourceFolder,
 // Where the source root's own pages go: the output root joined with the
 // source folder's own name.
 std::string RootOutputFolder(const std::string& outputFolder, const std::string& sourceFolder);
-
-// A folder the run made, or why it could not.
-struct CreatedFolder {
-  std::string path;
-  std::optional<std::string> error;
-};
-
-// Creates the output folder of a folder called `name` in `outputRoot`: the
-// first of name, name_2, name_3, ... that is not a directory yet. Folders
-// that exist are never reused, so no page lands in a folder the run reads;
-// a name held by a file is an error, as is any other failure to create.
-CreatedFolder CreateChildOutputFolder(const std::string& outputRoot, const std::string& name);
-
-// Creates `folder` if it is not a directory yet (one level).
-std::optional<std::string> EnsureFolder(const std::string& folder);
-
-// Creates a new, empty scratch folder for a crushing run in `outputRoot`,
-// called "tmp." and six random characters. Being new, it can hold nothing of
-// the user's and cannot be the output folder of a source folder named tmp.
-CreatedFolder CreateScratchFolder(const std::string& outputRoot);
 
 #endif

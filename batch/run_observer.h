@@ -11,8 +11,12 @@ struct RunProblem {
     FolderSkipped,       // a folder could not be listed, or its output folder not created
     CrushFailed,         // pngcrush did not shrink a page; the page is kept unshrunk
     KindleFilesFailed,   // a folder's bookkeeping files could not be written
-    ScratchNotRemoved,   // the crushing run's scratch folder is still there
+    ScratchNotRemoved,   // the run's staging folder is still there
     RunAborted,          // the run ended early on an unexpected error
+    OutputFull,          // the output file system is full: the run stopped there
+    PageWarning,         // converted, but its image library warned about it
+    NotPages,            // files of a folder or archive that look like images but are no pages
+    FolderWarning,       // reached twice through links, or a link loop: converted once
   };
   Kind kind;
   std::string path;    // the page or folder concerned
@@ -27,11 +31,14 @@ struct RunSummary {
   int pagesFailed = 0;
   int pagesCrushed = 0;       // of the converted pages, those pngcrush shrank
   int pagesNotCrushed = 0;    // of the converted pages, those kept unshrunk
+  int pagesWarned = 0;        // of the converted pages, those with a library warning
+  int pagesFound = 0;         // pages listed in the books the run visited
   bool stopped = false;       // a stop was asked for before the end
+  bool outputFull = false;    // the run stopped because the output file system is full
   std::vector<RunProblem> problems;  // every problem, in the order they came
 
-  // Anything the user should look at: a failed page or folder, or a step
-  // that did not work out.
+  // Anything the user should look at: a failed page or folder, a step that
+  // did not work out, or a warning.
   bool HasProblems() const { return !problems.empty() || stopped; }
 };
 

@@ -6,8 +6,10 @@
 
 #include "batch/folder_identity.h"
 #include "batch/folder_paths.h"
-#include "batch/image_files.h"
-#include "batch/natural_order.h"
+#include "source/archive_name.h"
+#include "source/image_files.h"
+#include "source/page_source.h"
+#include "source/natural_order.h"
 
 namespace fs = boost::filesystem;
 
@@ -15,19 +17,27 @@ namespace {
 
 struct FolderContents {
   std::vector<std::string> subfolders;
+  std::vector<std::string> archives;
   int images = 0;
 };
 
 class TreeScanner {
  public:
-  explicit TreeScanner(FolderScan& scan) : m_scan(scan) {}
+  TreeScanner(FolderScan& scan, bool allImageTypes) : m_scan(scan), m_allImageTypes(allImageTypes) {}
 
   void ScanRoot(const std::string& folder) {
     FolderIdentity identity;
     FolderContents contents;
     if (!IdentifyFolder(folder, identity) || !ReadFolder(folder, contents)) return;
     m_openFolders.push_back({identity, folder});
+    m_seenFolders.push_back({identity, folder});
+    m_scan.root = FolderItem(m_scan.root.Name(), FolderItem::Kind::kFolder, contents.images);
     Scan(folder, m_scan.root, contents);
+  }
+
+  // An archive has no children: the root item alone, with its pages.
+  void ScanArchiveRoot(const std::string& archive) {
+    m_scan.root = ArchiveItem(archive, m_scan.root.Name());
   }
 
  private:
@@ -50,17 +60,36 @@ class TreeScanner {
           std::find_if(m_openFolders.begin(), m_openFolders.end(),
                        [&identity](const OpenFolder& open) { return open.identity == identity; });
       if (loop != m_openFolders.end()) {
-        Skip(childPath, "it leads back to " + loop->path + ", which is already on its path");
+        Warn(childPath, "it leads back to " + loop->path + ", which is already on its path");
+        continue;
+      }
+      const auto seen =
+          std::find_if(m_seenFolders.begin(), m_seenFolders.end(),
+                       [&identity](const OpenFolder& open) { return open.identity == identity; });
+      if (seen != m_seenFolders.end()) {
+        Warn(childPath, "it is the folder " + seen->path + " again, converted there");
         continue;
       }
       FolderContents childContents;
       if (!ReadFolder(childPath, childContents)) continue;
-      FolderItem child(name);
+      FolderItem child(name, FolderItem::Kind::kFolder, childContents.images);
       m_openFolders.push_back({identity, childPath});
+      m_seenFolders.push_back({identity, childPath});
       Scan(childPath, child, childContents);
       m_openFolders.pop_back();
       item.Children().push_back(std::move(child));
     }
+    std::sort(contents.archives.begin(), contents.archives.end(), NaturalLess);
+    for (const std::string& name : contents.archives) {
+      item.Children().push_back(ArchiveItem(JoinPath(path, name), name));
+    }
+  }
+
+  FolderItem ArchiveItem(const std::string& path, const std::string& name) {
+    const PageSource pages = PageSource::ForArchive(path);
+    if (pages.Error()) Skip(path, "it can not be read: " + *pages.Error());
+    m_scan.imageCount += pages.PageCount();
+    return FolderItem(name, FolderItem::Kind::kArchive, pages.PageCount());
   }
 
   // Lists one folder: the names of the entries that are folders (links
@@ -76,7 +105,11 @@ class TreeScanner {
       if (fs::is_directory(status)) {
         contents.subfolders.push_back(name);
       } else if (fs::is_regular_file(status)) {
-        if (IsImageFileName(name)) ++contents.images;
+        if (IsFolderPageName(name, m_allImageTypes)) {
+          ++contents.images;
+        } else if (IsArchiveName(name)) {
+          contents.archives.push_back(name);
+        }
       } else if (status.type() == fs::status_error) {
         // It may be a folder; nothing tells, so it is said.
         Skip(entry->path().string(), "its status can not be read: " + statusError.message());
@@ -92,19 +125,36 @@ class TreeScanner {
   void Skip(const std::string& path, const std::string& reason) {
     m_scan.skippedFolders.push_back({path, reason});
   }
+  void Warn(const std::string& path, const std::string& reason) {
+    m_scan.warnings.push_back({path, reason});
+  }
 
   FolderScan& m_scan;
+  const bool m_allImageTypes;
+  // Every folder met so far: one reached again through a link is converted once.
+  std::vector<OpenFolder> m_seenFolders;
   // The folders from the root down to the one being scanned.
   std::vector<OpenFolder> m_openFolders;
 };
 
 }  // namespace
 
-FolderScan ScanFolderTree(const std::string& folder) {
+FolderScan ScanFolderTree(const std::string& folder, bool allImageTypes) {
   FolderScan scan;
   scan.root = FolderItem(FolderLeafName(folder));
   boost::system::error_code error;
-  if (!fs::is_directory(fs::status(folder, error))) return scan;
-  TreeScanner(scan).ScanRoot(folder);
+  const fs::file_status status = fs::status(folder, error);
+  if (fs::is_regular_file(status) && IsArchiveName(folder)) {
+    TreeScanner(scan, allImageTypes).ScanArchiveRoot(folder);
+    return scan;
+  }
+  if (!fs::is_directory(status)) return scan;
+  TreeScanner(scan, allImageTypes).ScanRoot(folder);
   return scan;
+}
+
+std::string ArchiveBookName(const std::string& archiveFileName) {
+  const std::size_t dot = archiveFileName.rfind('.');
+  if (dot == std::string::npos || dot == 0) return archiveFileName;
+  return archiveFileName.substr(0, dot);
 }

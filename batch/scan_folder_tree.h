@@ -18,12 +18,19 @@ struct FolderScan {
   FolderItem root{""};
   // The pages of the whole tree (checked or not): the progress total.
   int imageCount = 0;
-  // Folders that could not be listed or that lead back into the tree; they
-  // are not in the tree and add nothing to the count.
+  // Folders and archives that could not be listed; they are not in the tree
+  // and add nothing to the count.
   std::vector<SkippedFolder> skippedFolders;
+  // Folders reached a second time through a link, or leading back into the
+  // tree: left out, as they are converted where the scan met them first.
+  std::vector<SkippedFolder> warnings;
 };
 
-// Builds the folder tree below `folder` and counts its pages. Subfolders are
+// Builds the folder tree below `folder` and counts its pages. Comic archives
+// (IsArchiveName) are books too: each is an item of its folder, after the
+// subfolders; `folder` itself may be an archive, which is then the root item
+// alone. Pages of folders follow IsFolderPageName(name, allImageTypes); an
+// archive's count comes from its headers. Subfolders are
 // found by what their entries name, so a link to a folder is a folder; each
 // item's children are in natural order. A folder that cannot be listed, or
 // whose entries cannot be queried, is left out and reported, and the scan
@@ -31,6 +38,9 @@ struct FolderScan {
 // is not entered again (it would never end), and is reported too. When
 // `folder` is not a folder at all, the result is the root item alone with a
 // count of 0. Throws nothing but std::bad_alloc.
-FolderScan ScanFolderTree(const std::string& folder);
+FolderScan ScanFolderTree(const std::string& folder, bool allImageTypes = false);
+
+// The name of the book of an archive: its file name without the extension.
+std::string ArchiveBookName(const std::string& archiveFileName);
 
 #endif

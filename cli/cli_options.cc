@@ -4,6 +4,8 @@
 
 #include <boost/program_options.hpp>
 
+#include "batch/run_request.h"
+
 namespace po = boost::program_options;
 
 namespace {
@@ -19,13 +21,27 @@ po::options_description VisibleOptions() {
        "settings file to read (default: defaults.ini in the current folder, when it exists)")
       ("set", po::value<std::vector<std::string>>()->value_name("SECTION.KEY=VALUE")->composing(),
        "override one key of the settings file, e.g. ImageProcessing.tightness=3; repeatable, "
-       "applied after the file in the order given")
+       "applied after the file and --device, in the order given")
+      ("device", po::value<std::string>()->value_name("ID"),
+       "convert for this reader: its screen size (output.device); applied before every --set, "
+       "so an explicit --set output.deviceWidth=... wins")
+      ("list-devices", "list the device IDs with their screens and exit")
+      ("format", po::value<std::string>()->value_name("folder|cbz|epub|kepub"),
+       "what each book becomes (output.format)")
+      ("spreads", po::value<std::string>()->value_name("rotate|split|both"),
+       "what a landscape page becomes (ImageProcessing.spreads)")
+      ("right-to-left", "split spreads give the right half first (ImageProcessing.rightToLeft)")
+      ("png-bits", po::value<std::string>()->value_name("4|8"),
+       "bits per pixel of the gray pages (output.pngBitDepth)")
+      ("all-image-types", "take every readable image type as a page (input.allImageTypes)")
       ("threads,j", po::value<int>()->value_name("N"),
-       "worker threads and pngcrush processes (general.numberOfThreads)")
+       "worker threads and pngcrush processes (general.numberOfThreads); "
+       "more than 256 are taken as 256")
       ("crush", "shrink the pages with pngcrush (output.usePngcrush=true)")
       ("no-crush", "do not shrink the pages (output.usePngcrush=false)")
       ("save-settings", po::value<std::string>()->value_name("FILE"),
-       "write the settings in effect to FILE in the settings file's format and exit")
+       "write the settings in effect to FILE (\"-\": standard output) in the settings "
+       "file's format and exit")
       ("help,h", "show this help and exit")
       ("version", "show the version and exit");
   return options;
@@ -34,15 +50,21 @@ po::options_description VisibleOptions() {
 }  // namespace
 
 std::string HelpText() {
+  static_assert(kMaxThreadCount == 256, "the help text names the thread limit");
   std::ostringstream text;
   text << "Usage: vellora-cli [options] SOURCE\n"
-          "Converts the scanned pages (.png, .jpg) of SOURCE and of every folder below it\n"
-          "into pages for an e-ink reader: one output folder per source folder, in the\n"
-          "output root.\n\n"
+          "Converts the scanned pages of SOURCE (a folder, with every folder below it, or a\n"
+          "comic archive: .cbz .zip .cbr .rar .cb7 .7z .cbt .tar) into pages for an e-ink\n"
+          "reader: one output folder or book per source folder or archive, in the output root.\n\n"
        << VisibleOptions()
-       << "\nCtrl-C stops the run after the pages being converted (once more: at once).\n"
-          "Exit status: 0 when every page was converted, 1 when some pages or folders\n"
-          "failed, 2 for bad usage or a run that could not start.\n";
+       << "\nThe settings are taken in this order, the later winning: the settings file,\n"
+          "--device, each --set, --format --spreads --right-to-left --png-bits\n"
+          "--all-image-types, then --threads and --crush/--no-crush.\n"
+          "\nCtrl-C (or SIGTERM, SIGHUP) stops the run after the pages being converted;\n"
+          "once more quits at once, leaving no half-written page behind.\n"
+          "Exit status: 0 when every page was converted (warnings aside), 1 when pages or\n"
+          "folders failed or SOURCE held no page, 2 for bad usage or a run that could not\n"
+          "start, 130 when stopped.\n";
   return text.str();
 }
 
@@ -64,16 +86,24 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   }
 
   CliOptions& options = parsed.options;
+  auto text = [&values](const char* name, std::optional<std::string>& field) {
+    if (values.count(name)) field = values[name].as<std::string>();
+  };
   options.showHelp = values.count("help") > 0;
   options.showVersion = values.count("version") > 0;
+  options.listDevices = values.count("list-devices") > 0;
   if (values.count("source")) options.source = values["source"].as<std::string>();
-  if (values.count("output")) options.output = values["output"].as<std::string>();
+  text("output", options.output);
   if (values.count("exclude")) options.excludes = values["exclude"].as<std::vector<std::string>>();
-  if (values.count("settings")) options.settingsFile = values["settings"].as<std::string>();
+  text("settings", options.settingsFile);
   if (values.count("set")) options.overrides = values["set"].as<std::vector<std::string>>();
-  if (values.count("save-settings")) {
-    options.saveSettings = values["save-settings"].as<std::string>();
-  }
+  text("device", options.device);
+  text("format", options.format);
+  text("spreads", options.spreads);
+  text("png-bits", options.pngBits);
+  options.rightToLeft = values.count("right-to-left") > 0;
+  options.allImageTypes = values.count("all-image-types") > 0;
+  text("save-settings", options.saveSettings);
   if (values.count("threads")) {
     options.threads = values["threads"].as<int>();
     if (*options.threads < 1) parsed.error = "--threads takes a number of 1 or more";
@@ -85,8 +115,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   } else if (values.count("no-crush")) {
     options.crush = false;
   }
-  if (!parsed.error && !options.showHelp && !options.showVersion && !options.saveSettings &&
-      options.source.empty()) {
+  if (!parsed.error && !options.showHelp && !options.showVersion && !options.listDevices &&
+      !options.saveSettings && options.source.empty()) {
     parsed.error = "no SOURCE folder given";
   }
   return parsed;

@@ -10,11 +10,18 @@
 struct CliOptions {
   bool showHelp = false;
   bool showVersion = false;
+  bool listDevices = false;
   std::string source;                      // empty when not given
   std::optional<std::string> output;       // --output
   std::vector<std::string> excludes;       // --exclude, relative to the source
   std::optional<std::string> settingsFile; // --settings
   std::vector<std::string> overrides;      // --set, "SECTION.KEY=VALUE", in order
+  std::optional<std::string> device;       // --device
+  std::optional<std::string> format;       // --format
+  std::optional<std::string> spreads;      // --spreads
+  std::optional<std::string> pngBits;      // --png-bits
+  bool rightToLeft = false;                // --right-to-left
+  bool allImageTypes = false;              // --all-image-types
   std::optional<int> threads;              // --threads
   std::optional<bool> crush;               // --crush / --no-crush
   std::optional<std::string> saveSettings; // --save-settings

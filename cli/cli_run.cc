@@ -1,56 +1,42 @@
 #include "cli/cli_run.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
-#include <ctime>
-#include <optional>
+#include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/thread/thread.hpp>
 
-#include "batch/conversion_run.h"
+#include "batch/background_run.h"
 #include "batch/folder_paths.h"
 #include "batch/output_folders.h"
-#include "batch/pngcrush_command.h"
+#include "batch/run_report.h"
+#include "batch/run_request.h"
+#include "batch/run_verdict.h"
 #include "batch/scan_folder_tree.h"
 #include "cli/console.h"
 #include "cli/console_observer.h"
+#include "cli/stop_signals.h"
 #include "cli/summary_text.h"
-#include "platform/program_location.h"
+#include "source/archive_name.h"
 
 namespace fs = boost::filesystem;
 
 namespace {
 
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
-}
+// How long a second stop signal waits for the run to wind down.
+constexpr std::chrono::seconds kQuitGrace{2};
 
-// Waits up to `milliseconds` for SIGINT or SIGTERM; the signal, or 0.
-int WaitForStopSignal(int milliseconds) {
-  const sigset_t signals = StopSignals();
-  timespec timeout{};
-  timeout.tv_sec = milliseconds / 1000;
-  timeout.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  const int signal = sigtimedwait(&signals, nullptr, &timeout);
-  return signal > 0 ? signal : 0;
-}
+enum class SourceKind { kFolder, kArchive, kNeither };
 
-// The second stop signal: end as the signal would have ended the program.
-[[noreturn]] void DieOf(int signal) {
-  std::signal(signal, SIG_DFL);
-  sigset_t just;
-  sigemptyset(&just);
-  sigaddset(&just, signal);
-  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
-  raise(signal);
-  std::_Exit(128 + signal);
+SourceKind KindOfSource(const std::string& source) {
+  boost::system::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (fs::is_directory(status)) return SourceKind::kFolder;
+  if (fs::is_regular_file(status) && IsArchiveName(FolderLeafName(source))) {
+    return SourceKind::kArchive;
+  }
+  return SourceKind::kNeither;
 }
 
 // Unchecks the --exclude folders; the first that names no folder of the tree.
@@ -67,11 +53,35 @@ std::optional<std::string> ApplyExcludes(const CliOptions& options, FolderScan& 
   return std::nullopt;
 }
 
+// The second stop signal. The user wants out now, but a page cut off in the
+// middle of its write would be left under a temporary name, and the run's
+// staging folder with it. The run already has the stop (the first signal),
+// ends its pngcrush children itself (each leads its own process group, so
+// the terminal's signal never reached them) and removes its staging folder
+// on the way out; it gets a short grace for that. Past the grace the program
+// ends anyway: what is left is only ever under a temporary name, never a
+// final one, and the next run into the same output root clears a leftover
+// staging folder.
+[[noreturn]] void QuitAfterGrace(BackgroundRun& run) {
+  run.RequestStop();
+  const auto deadline = std::chrono::steady_clock::now() + kQuitGrace;
+  while (!run.Finished() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  _exit(kExitStopped);
+}
+
 }  // namespace
 
-std::string NormalizeFolderArgument(const std::string& folder) {
-  fs::path path = fs::absolute(folder).lexically_normal();
-  std::string text = path.string();
+std::optional<std::string> NormalizeFolderArgument(const std::string& folder) {
+  fs::path path(folder);
+  if (path.is_relative()) {
+    char* current = getcwd(nullptr, 0);
+    if (current == nullptr) return std::nullopt;
+    path = fs::path(current) / path;
+    std::free(current);
+  }
+  std::string text = path.lexically_normal().string();
   // lexically_normal leaves "/." for a trailing separator.
   while (text.size() > 2 && text.compare(text.size() - 2, 2, "/.") == 0) {
     text.erase(text.size() - 2);
@@ -81,14 +91,27 @@ std::string NormalizeFolderArgument(const std::string& folder) {
 
 int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings) {
   Console console(isatty(STDOUT_FILENO) == 1);
-  const std::string source = NormalizeFolderArgument(options.source);
-  boost::system::error_code error;
-  if (!fs::is_directory(fs::status(source, error))) {
-    console.PrintError(options.source + " is not a folder");
+  const std::optional<std::string> source = NormalizeFolderArgument(options.source);
+  const std::optional<std::string> output =
+      options.output ? NormalizeFolderArgument(*options.output) : source;
+  if (!source || !output) {
+    console.PrintError("the current folder no longer exists: give SOURCE" +
+                       std::string(options.output ? " and --output" : "") +
+                       " as absolute paths");
+    return kExitUsage;
+  }
+  const SourceKind kind = KindOfSource(*source);
+  if (kind == SourceKind::kNeither) {
+    console.PrintError(options.source + " is neither a folder nor a comic archive");
+    return kExitUsage;
+  }
+  if (kind == SourceKind::kArchive && !options.excludes.empty()) {
+    console.PrintError("--exclude " + options.excludes.front() +
+                       ": SOURCE is a comic archive, it has no folders to leave out");
     return kExitUsage;
   }
 
-  FolderScan scan = ScanFolderTree(source);
+  FolderScan scan = ScanFolderTree(*source);
   for (const SkippedFolder& skipped : scan.skippedFolders) {
     console.PrintError("folder skipped: " + skipped.path + ": " + skipped.reason);
   }
@@ -97,18 +120,11 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     return kExitUsage;
   }
 
-  RunRequest request;
-  request.sourceFolder = source;
-  request.outputFolder =
-      options.output ? NormalizeFolderArgument(*options.output) : DefaultOutputFolder(source);
-  request.pngcrushPath = LocatePngcrush(ProgramFolder());
-  request.settings = settings;
-  request.imageCount = scan.imageCount;
-  const std::string outputRoot = request.outputFolder;
-
+  const std::string outputRoot = options.output ? *output : DefaultOutputFolder(*source);
   ConsoleObserver observer(console);
-  ConversionRun run(scan.root, std::move(request), observer);
-  std::optional<RunSummary> summary;
+  std::string failure;  // written by the run thread as its last act, read after Join
+  BackgroundRun run(scan.root, MakeRunRequest(*source, outputRoot, settings, scan.imageCount),
+                    observer, [&failure](const std::string& what) { failure = what; });
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -118,29 +134,33 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     console.ShowProgress({view.shownDone, view.total, elapsed()});
   };
 
-  std::atomic<bool> finished{false};
-  boost::thread runner([&run, &summary, &finished] {
-    summary = run.RunConversion();
-    finished = true;
-  });
   bool stopAsked = false;
-  while (!finished) {
-    if (const int signal = WaitForStopSignal(200)) {
-      if (stopAsked) DieOf(signal);
+  while (!run.Finished()) {
+    if (WaitForStopSignal(200) != 0) {
+      if (stopAsked) QuitAfterGrace(run);
       stopAsked = true;
       run.RequestStop();
-      console.PrintError(
-          "stopping after the pages being converted (once more to quit at once)");
+      console.PrintError("stopping after the pages being converted (once more to quit at once)");
     }
     if (observer.RunStarted()) showProgress();
   }
-  runner.join();
-  if (!summary) return kExitUsage;
+  const std::optional<RunSummary> summary = run.Join();
+  if (!failure.empty()) {
+    console.EndProgress();
+    console.PrintError("the run ended on an unexpected error: " + failure);
+    return kExitSomeFailed;
+  }
+  // No summary and no failure: the run did not start, and said why.
+  if (!summary) return stopAsked ? kExitStopped : kExitUsage;
 
   showProgress();
   console.EndProgress();
-  console.PrintLine(
-      SummaryText(*summary, scan.skippedFolders, outputRoot, settings.usePngcrush, elapsed()));
-  const bool allConverted = !summary->HasProblems() && scan.skippedFolders.empty();
-  return allConverted ? kExitAllConverted : kExitSomeFailed;
+  SummaryContext context;
+  context.source = *source;
+  context.outputRoot = outputRoot;
+  context.crushing = settings.usePngcrush;
+  context.scanSkipped = static_cast<int>(scan.skippedFolders.size());
+  context.seconds = elapsed();
+  console.PrintLine(SummaryText(*summary, GroupRunProblems(*summary, scan.skippedFolders, scan.warnings), context));
+  return ExitStatusOf(VerdictOf(*summary, scan.skippedFolders.size()));
 }

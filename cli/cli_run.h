@@ -1,27 +1,25 @@
 #ifndef VELLORA_CLI_CLI_RUN_H
 #define VELLORA_CLI_CLI_RUN_H
 
+#include <optional>
 #include <string>
 
 #include "cli/cli_options.h"
 #include "engine/conversion_settings.h"
 
-// The exit statuses of vellora-cli.
-enum ExitStatus {
-  kExitAllConverted = 0,
-  kExitSomeFailed = 1,
-  kExitUsage = 2,  // bad usage, or a run that could not start
-};
+// SOURCE (or --output) as the run uses it: absolute, without trailing
+// separators, links kept as written (the folder's name is the name the user
+// sees). Nothing when the path is relative and the current folder no longer
+// exists (deleted under the shell); an absolute path never needs it.
+// Throws nothing but std::bad_alloc.
+std::optional<std::string> NormalizeFolderArgument(const std::string& folder);
 
-// SOURCE as the run uses it: absolute, without trailing separators, links
-// kept as written (the folder's name is the name the user sees).
-std::string NormalizeFolderArgument(const std::string& folder);
-
-// Scans SOURCE, applies --exclude and --output, converts with a progress
-// display on the terminal, prints the summary and gives the exit status.
-// SIGINT and SIGTERM must be blocked in every thread when this is called:
-// the first one asks the run to stop after the pages in flight, a second
-// one ends the program at once.
+// Checks SOURCE (a folder or a comic archive), scans it, applies --exclude
+// and --output, converts with a progress display on the terminal, prints the
+// summary and gives the exit status (batch/run_verdict.h). The stop signals
+// must be blocked in every thread when this is called (stop_signals.h): the
+// first one asks the run to stop after the pages in flight, a second one
+// quits at once.
 int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings);
 
 #endif

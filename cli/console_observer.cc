@@ -10,6 +10,10 @@ const char* KindText(RunProblem::Kind kind) {
     case RunProblem::Kind::KindleFilesFailed: return "Kindle files not written";
     case RunProblem::Kind::ScratchNotRemoved: return "scratch folder not removed";
     case RunProblem::Kind::RunAborted: return "run ended early";
+    case RunProblem::Kind::OutputFull: return "output file system full";
+    case RunProblem::Kind::PageWarning: return "warning";
+    case RunProblem::Kind::NotPages: return "not pages";
+    case RunProblem::Kind::FolderWarning: return "folder warning";
   }
   return "problem";
 }

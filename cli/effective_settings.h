@@ -10,17 +10,23 @@
 
 struct EffectiveSettings {
   ConversionSettings settings;
-  // Reported, and the program goes on: a settings file that cannot be parsed.
+  // Reported, and the program goes on: a defaults.ini found in the current
+  // folder (not named on the command line) that cannot be parsed, or values
+  // of it that cannot be used (those keep their defaults).
   std::vector<std::string> warnings;
-  // Bad usage: a missing --settings file, a --set that does not apply.
+  // Bad usage, refused before anything is written: a --settings file that
+  // is missing, cannot be read or parsed, or holds a value that cannot be
+  // used; a --set or option whose value does not apply.
   std::optional<std::string> error;
 };
 
 // The settings a command-line run uses, built in this order: the defaults
-// with numberOfThreads set to `processorCount` (at least 1); the settings
-// file (--settings, or defaults.ini in the current folder when there is one;
-// the command line never creates it); each --set in the order given; then
-// --threads and --crush/--no-crush.
-EffectiveSettings BuildEffectiveSettings(const CliOptions& options, unsigned processorCount);
+// with numberOfThreads set to `defaultThreadCount`; the settings file
+// (--settings, or defaults.ini in the current folder when there is one; the
+// command line never creates it); --device; each --set in the order given;
+// --format, --spreads, --right-to-left, --png-bits, --all-image-types; then
+// --threads and --crush/--no-crush. --device comes before the --set list so
+// that an explicit --set output.deviceWidth=... wins over the profile.
+EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount);
 
 #endif

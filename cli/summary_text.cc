@@ -4,41 +4,29 @@
 
 #include <boost/format.hpp>
 
-namespace {
+#include "batch/run_verdict.h"
 
-void ListProblems(std::ostream& text, const RunSummary& summary, RunProblem::Kind kind) {
-  for (const RunProblem& problem : summary.problems) {
-    if (problem.kind == kind) text << "  " << problem.path << ": " << problem.reason << "\n";
-  }
-}
-
-}  // namespace
-
-std::string SummaryText(const RunSummary& summary, const std::vector<SkippedFolder>& scanSkipped,
-                        const std::string& outputRoot, bool crushing, double seconds) {
+std::string SummaryText(const RunSummary& summary, const std::vector<ReportGroup>& groups,
+                        const SummaryContext& context) {
   std::ostringstream text;
-  if (summary.stopped) text << "Stopped before the end.\n";
+  const RunVerdict verdict = VerdictOf(summary);
+  if (verdict == RunVerdict::kStopped) text << "Stopped.\n";
+  if (summary.outputFull) {
+    text << "The output file system is full: the run stopped after the pages in flight\n";
+  }
+  if (verdict == RunVerdict::kNothingToConvert) text << "No pages found in " << context.source << "\n";
   text << boost::format("Converted %1% folders, %2% pages, into %3%\n") %
-              summary.foldersConverted % summary.pagesConverted % outputRoot;
+              summary.foldersConverted % summary.pagesConverted % context.outputRoot;
   text << "Pages failed: " << summary.pagesFailed << "\n";
-  ListProblems(text, summary, RunProblem::Kind::PageFailed);
-  if (crushing) {
+  if (context.crushing) {
     text << boost::format("Pages crushed: %1% (%2% kept unshrunk)\n") % summary.pagesCrushed %
                 summary.pagesNotCrushed;
-    ListProblems(text, summary, RunProblem::Kind::CrushFailed);
   }
-  text << "Folders skipped: " << summary.foldersSkipped + static_cast<int>(scanSkipped.size())
-       << "\n";
-  for (const SkippedFolder& folder : scanSkipped) {
-    text << "  " << folder.path << ": " << folder.reason << "\n";
+  text << "Folders skipped: " << summary.foldersSkipped + context.scanSkipped << "\n";
+  for (const ReportGroup& group : groups) {
+    text << group.heading << "\n";
+    for (const std::string& line : group.lines) text << "  " << line << "\n";
   }
-  ListProblems(text, summary, RunProblem::Kind::FolderSkipped);
-  const RunProblem::Kind others[] = {RunProblem::Kind::KindleFilesFailed,
-                                     RunProblem::Kind::ScratchNotRemoved,
-                                     RunProblem::Kind::RunAborted};
-  std::ostringstream otherLines;
-  for (RunProblem::Kind kind : others) ListProblems(otherLines, summary, kind);
-  if (!otherLines.str().empty()) text << "Other problems:\n" << otherLines.str();
-  text << boost::format("Time taken: %.1f s\n") % seconds;
+  text << boost::format("Time taken: %.1f s\n") % context.seconds;
   return text.str();
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/c_file.h"
 #include "engine/deinterleave.h"
 #include "engine/page_error.h"
 #include "engine/page_limits.h"
@@ -22,6 +21,7 @@ struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  std::vector<std::string>* warnings;
 };
 
 // Why decoding stopped; see PngFailure.
@@ -44,17 +44,27 @@ void OnJpegError(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
-// libjpeg would print its warnings (a truncated file, for one) to stderr.
-void DropJpegMessage(j_common_ptr) {}
+// libjpeg would print its warnings (a truncated file, for one) to stderr;
+// they are kept for the caller instead. Trace messages (level 0 and up)
+// say nothing about the file's health.
+void KeepJpegWarning(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  char text[JMSG_LENGTH_MAX];
+  (*info->err->format_message)(info, text);
+  AddDecodeWarning(*errors->warnings, text);
+  ++info->err->num_warnings;
+}
 
 // Every libjpeg call that may jump back lives here; see DecodePng for why
 // it holds no object with a destructor.
-bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vector<JSAMPLE>& row) {
+bool DecodeJpeg(JpegContext& context, const unsigned char* data, std::size_t size, VImage& image,
+                std::vector<JSAMPLE>& row) {
   jpeg_decompress_struct& info = context.info;
   if (setjmp(context.errors.jump)) return false;
   jpeg_create_decompress(&info);
   context.created = true;
-  jpeg_stdio_src(&info, file);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (ExceedsPageLimit(info.image_width, info.image_height)) {
     context.failure = JpegFailure::kTooLarge;
@@ -86,28 +96,28 @@ bool DecodeJpeg(JpegContext& context, std::FILE* file, VImage& image, std::vecto
 
 }  // namespace
 
-VImage ReadJpegPage(const std::string& path) {
-  CFile file(path, "rb");
+DecodedPage DecodeJpegBytes(const std::string& name, const unsigned char* data, std::size_t size) {
+  DecodedPage page;
   JpegContext context;
   context.info.err = jpeg_std_error(&context.errors.manager);
   context.errors.manager.error_exit = OnJpegError;
-  context.errors.manager.output_message = DropJpegMessage;
+  context.errors.manager.emit_message = KeepJpegWarning;
   context.errors.message[0] = '\0';
+  context.errors.warnings = &page.warnings;
 
-  VImage image;
   std::vector<JSAMPLE> row;
-  if (!DecodeJpeg(context, file.get(), image, row)) {
+  if (!DecodeJpeg(context, data, size, page.image, row)) {
     const jpeg_decompress_struct& info = context.info;
     switch (context.failure) {
       case JpegFailure::kTooLarge:
-        throw PageError(path, PageLimitReason(info.image_width, info.image_height));
+        throw PageError(name, PageLimitReason(info.image_width, info.image_height));
       case JpegFailure::kComponents:
-        throw PageError(path, "unsupported JPEG with " + std::to_string(info.output_components) +
+        throw PageError(name, "unsupported JPEG with " + std::to_string(info.output_components) +
                                   " components");
-      case JpegFailure::kIncomplete: throw PageError(path, "incomplete JPEG data");
+      case JpegFailure::kIncomplete: throw PageError(name, "incomplete JPEG data");
       case JpegFailure::kLibjpeg:
-        throw PageError(path, std::string("invalid JPEG file: ") + context.errors.message);
+        throw PageError(name, std::string("invalid JPEG file: ") + context.errors.message);
     }
   }
-  return image;
+  return page;
 }

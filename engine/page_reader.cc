@@ -1,68 +1,149 @@
 #include "engine/page_reader.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <string>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bmp_reader.h"
 #include "engine/c_file.h"
+#include "engine/gif_reader.h"
+#include "engine/image_formats.h"
 #include "engine/jpeg_reader.h"
 #include "engine/page_error.h"
 #include "engine/png_reader.h"
+#include "engine/tiff_reader.h"
+#include "engine/webp_reader.h"
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return extension;
+// More than any page within the pixel limit takes, even as uncompressed
+// 16-bit RGBA; a larger file is not a page, and reading it whole would
+// take the memory the other workers need.
+constexpr std::uint64_t kMaxPageFileBytes = std::uint64_t{1} << 30;
+
+DecodedPage DecodeWith(PageFormat format, const std::string& name, const unsigned char* data,
+                       std::size_t size) {
+  switch (format) {
+    case PageFormat::kPng: return DecodePngBytes(name, data, size);
+    case PageFormat::kJpeg: return DecodeJpegBytes(name, data, size);
+    case PageFormat::kWebp: return DecodeWebpBytes(name, data, size);
+    case PageFormat::kGif: return DecodeGifBytes(name, data, size);
+    case PageFormat::kBmp: return DecodeBmpBytes(name, data, size);
+    case PageFormat::kTiff: return DecodeTiffBytes(name, data, size);
+    case PageFormat::kUnknown: break;
+  }
+  throw PageError(name, "not an image Vellora reads (PNG, JPEG, WebP, GIF, BMP or TIFF)");
 }
 
-VImage ReadAs(PageFormat format, const std::string& path) {
-  return format == PageFormat::kPng ? ReadPngPage(path) : ReadJpegPage(path);
+// Every later step expects pixels; a decoder that calls an empty image
+// good is overruled here rather than trusted.
+DecodedPage DecodeAs(PageFormat format, const std::string& name, const unsigned char* data,
+                     std::size_t size) {
+  DecodedPage page = DecodeWith(format, name, data, size);
+  if (page.image.is_empty()) throw PageError(name, "the image has no pixels");
+  return page;
+}
+
+// The whole file, read once: every decoder then works from memory, so a
+// file and the same bytes from an archive decode alike.
+std::vector<unsigned char> ReadWholeFile(const std::string& path) {
+  CFile file(path, "rb");
+  struct stat info {};
+  std::uint64_t expected = 0;
+  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
+    expected = static_cast<std::uint64_t>(info.st_size);
+  }
+  if (expected > kMaxPageFileBytes) {
+    throw PageError(path, "the file is " + std::to_string(expected >> 20) + " MiB, too large for a page");
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(expected) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+    if (filled < bytes.size()) break;
+    if (bytes.size() > kMaxPageFileBytes) throw PageError(path, "the file is too large for a page");
+    bytes.resize(bytes.size() * 2);  // it grew, or is not a regular file
+  }
+  if (std::ferror(file.get())) {
+    throw PageError(path, std::string("cannot read file: ") + std::strerror(errno));
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t length) {
+  return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
 }  // namespace
 
-PageFormat FormatFromExtension(const std::string& path) {
-  const std::string extension = LowerExtension(path);
+PageFormat FormatFromExtension(const std::string& name) {
+  const std::string extension = LowerExtension(name);
   if (extension == "png") return PageFormat::kPng;
   if (extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "jfif" ||
       extension == "jif") {
     return PageFormat::kJpeg;
+  }
+  if (extension == "webp") return PageFormat::kWebp;
+  if (extension == "gif") return PageFormat::kGif;
+  if (extension == "bmp") return PageFormat::kBmp;
+  if (extension == "tif" || extension == "tiff") return PageFormat::kTiff;
+  return PageFormat::kUnknown;
+}
+
+PageFormat FormatFromBytes(const unsigned char* data, std::size_t size) {
+  if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) return PageFormat::kPng;
+  if (StartsWith(data, size, "\xFF\xD8\xFF", 3)) return PageFormat::kJpeg;
+  if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return PageFormat::kGif;
+  if (StartsWith(data, size, "RIFF", 4) && size >= 12 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+    return PageFormat::kWebp;
+  }
+  // Classic and big TIFF, in either byte order.
+  if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4) ||
+      StartsWith(data, size, "II+\0", 4) || StartsWith(data, size, "MM\0+", 4)) {
+    return PageFormat::kTiff;
+  }
+  // "BM" alone starts too many other files; the size of the header that
+  // follows must be one of the BMP versions'.
+  if (StartsWith(data, size, "BM", 2) && size >= 18) {
+    const std::uint32_t header = data[14] | data[15] << 8 | data[16] << 16 | std::uint32_t{data[17]} << 24;
+    for (const std::uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+      if (header == known) return PageFormat::kBmp;
+    }
   }
   return PageFormat::kUnknown;
 }
 
 PageFormat FormatFromContent(const std::string& path) {
   CFile file(path, "rb");
-  unsigned char head[8] = {};
+  unsigned char head[18] = {};
   const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got == 8 && std::equal(head, head + 8, kPng)) return PageFormat::kPng;
-  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PageFormat::kJpeg;
-  return PageFormat::kUnknown;
+  return FormatFromBytes(head, got);
 }
 
-VImage ReadPage(const std::string& path) {
-  const PageFormat by_name = FormatFromExtension(path);
-  if (by_name != PageFormat::kUnknown) {
-    try {
-      return ReadAs(by_name, path);
-    } catch (const PageError&) {
-      // A JPEG saved as .png (or the reverse) is common; only a file whose
-      // content names the other format gets a second try.
-      const PageFormat by_content = FormatFromContent(path);
-      if (by_content == PageFormat::kUnknown || by_content == by_name) throw;
-      return ReadAs(by_content, path);
-    }
+DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, std::size_t size) {
+  const PageFormat by_name = FormatFromExtension(name);
+  const PageFormat by_content = FormatFromBytes(data, size);
+  if (by_name == PageFormat::kUnknown) return DecodeAs(by_content, name, data, size);
+  try {
+    return DecodeAs(by_name, name, data, size);
+  } catch (const PageError&) {
+    // A JPEG saved as .png (or the like) is common; only bytes whose
+    // content names another format get a second try.
+    if (by_content == PageFormat::kUnknown || by_content == by_name) throw;
+    return DecodeAs(by_content, name, data, size);
   }
-  const PageFormat by_content = FormatFromContent(path);
-  if (by_content == PageFormat::kUnknown) throw PageError(path, "not a PNG or JPEG image");
-  return ReadAs(by_content, path);
 }
+
+DecodedPage DecodePageFile(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadWholeFile(path);
+  return DecodePageBytes(path, bytes.data(), bytes.size());
+}
+
+VImage ReadPage(const std::string& path) { return DecodePageFile(path).image; }

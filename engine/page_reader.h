@@ -1,20 +1,34 @@
 #ifndef VELLORA_ENGINE_PAGE_READER_H
 #define VELLORA_ENGINE_PAGE_READER_H
 
+#include <cstddef>
 #include <string>
 
 #include "engine/cimg_config.h"
+#include "engine/decoded_page.h"
 
-// Reads a PNG or JPEG page into a planar 8-bit image: 1 channel for gray,
-// 2 for gray with alpha, 3 for colour (palette pages included), 4 for colour
-// with alpha or CMYK. The reader is chosen by the extension, then by the
-// file's first bytes; nothing else is ever tried, and no outside program is
-// ever started. 16-bit samples keep their high byte. Throws PageError.
+// Reads a page into a planar 8-bit image: 1 channel for gray, 2 for gray
+// with alpha, 3 for colour (palette pages included), 4 for colour with
+// alpha or CMYK. PNG, JPEG, WebP, GIF (first frame), BMP and TIFF (first
+// page). The decoder is chosen by the extension, then by the first bytes;
+// nothing else is ever tried, and no outside program is ever started.
+// 16-bit samples keep their high byte. Pages over the pixel limit
+// (page_limits.h) are refused from their header. Throws PageError.
 VImage ReadPage(const std::string& path);
 
-enum class PageFormat { kUnknown, kPng, kJpeg };
+// The same, with what the decoder recovered from as warnings.
+DecodedPage DecodePageFile(const std::string& path);
 
-PageFormat FormatFromExtension(const std::string& path);
+// Decodes a page held in memory (an archive entry, say) exactly as
+// DecodePageFile decodes the same bytes in a file. `name` is the file or
+// entry name: its extension picks the decoder, and errors name it.
+DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, std::size_t size);
+
+enum class PageFormat { kUnknown, kPng, kJpeg, kWebp, kGif, kBmp, kTiff };
+
+PageFormat FormatFromExtension(const std::string& name);
+// Reads the file's first bytes; throws PageError when it cannot be opened.
 PageFormat FormatFromContent(const std::string& path);
+PageFormat FormatFromBytes(const unsigned char* data, std::size_t size);
 
 #endif

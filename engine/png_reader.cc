@@ -4,11 +4,11 @@
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/c_file.h"
 #include "engine/deinterleave.h"
 #include "engine/page_error.h"
 #include "engine/page_limits.h"
@@ -24,6 +24,7 @@ struct PngContext {
   png_infop info = nullptr;
   PngFailure failure = PngFailure::kLibpng;
   std::string message;  // libpng's, for kLibpng
+  std::vector<std::string> warnings;
   png_uint_32 width = 0, height = 0;
 
   ~PngContext() {
@@ -37,27 +38,38 @@ void OnPngError(png_structp png, png_const_charp text) {
   png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp png, png_const_charp text) {
+  auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
+  AddDecodeWarning(context->warnings, text);
+}
 
-// libpng's own reader calls a short read a "Read Error"; a cut-off file is
+// The bytes libpng has not read yet.
+struct PngInput {
+  const unsigned char* data;
+  std::size_t left;
+};
+
+// libpng's own readers call a short read a "Read Error"; a cut-off file is
 // the common case, so say so.
-void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
-  if (std::fread(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) {
-    png_error(png, "the file is cut short");
-  }
+void ReadFromMemory(png_structp png, png_bytep data, std::size_t length) {
+  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (input->left < length) png_error(png, "the file is cut short");
+  std::memcpy(data, input->data, length);
+  input->data += length;
+  input->left -= length;
 }
 
 // Every libpng call that may jump back lives here. The function owns no
 // object with a destructor, so the jump skips no clean-up; everything it
 // fills belongs to the caller. Returns false when libpng failed or the page
 // is too large, with context.failure saying why.
-bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
+bool DecodePng(PngContext& context, PngInput& input, VImage& image,
                std::vector<png_byte>& pixels, std::vector<png_bytep>& rows) {
   png_structp png = context.png;
   png_infop info = context.info;
   if (setjmp(png_jmpbuf(png))) return false;
 
-  png_set_read_fn(png, file, ReadFromFile);
+  png_set_read_fn(png, &input, ReadFromMemory);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
 
@@ -112,29 +124,26 @@ bool DecodePng(PngContext& context, std::FILE* file, VImage& image,
 
 }  // namespace
 
-VImage ReadPngPage(const std::string& path) {
-  CFile file(path, "rb");
-  png_byte signature[8] = {};
-  if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
-      png_sig_cmp(signature, 0, sizeof signature) != 0) {
-    throw PageError(path, "not a PNG file");
-  }
+DecodedPage DecodePngBytes(const std::string& name, const unsigned char* data, std::size_t size) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw PageError(name, "not a PNG file");
+  PngInput input{data + 8, size - 8};
 
   PngContext context;
   context.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
-  if (!context.png) throw PageError(path, "cannot start the PNG decoder");
+  if (!context.png) throw PageError(name, "cannot start the PNG decoder");
   context.info = png_create_info_struct(context.png);
-  if (!context.info) throw PageError(path, "cannot start the PNG decoder");
+  if (!context.info) throw PageError(name, "cannot start the PNG decoder");
 
-  VImage image;
+  DecodedPage page;
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
-  if (!DecodePng(context, file.get(), image, pixels, rows)) {
+  if (!DecodePng(context, input, page.image, pixels, rows)) {
     switch (context.failure) {
-      case PngFailure::kTooLarge: throw PageError(path, PageLimitReason(context.width, context.height));
-      case PngFailure::kLayout: throw PageError(path, "unsupported PNG sample layout");
-      case PngFailure::kLibpng: throw PageError(path, context.message);
+      case PngFailure::kTooLarge: throw PageError(name, PageLimitReason(context.width, context.height));
+      case PngFailure::kLayout: throw PageError(name, "unsupported PNG sample layout");
+      case PngFailure::kLibpng: throw PageError(name, context.message);
     }
   }
-  return image;
+  page.warnings = std::move(context.warnings);
+  return page;
 }

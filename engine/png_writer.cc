@@ -1,14 +1,13 @@
 #include "engine/png_writer.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
+#include <zlib.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <random>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,16 @@
 
 namespace {
 
+using ByteSink = std::function<void(const png_byte*, std::size_t)>;
+
 struct PngWriteContext {
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::string message;
+  ByteSink sink;
+  // A sink's exception cannot travel through libpng's C frames: it waits
+  // here while png_error unwinds them, and is thrown again afterwards.
+  std::exception_ptr sinkFailure;
 
   ~PngWriteContext() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
@@ -34,6 +39,21 @@ void OnPngWriteError(png_structp png, png_const_charp text) {
 
 void OnPngWriteWarning(png_structp, png_const_charp) {}
 
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* context = static_cast<PngWriteContext*>(png_get_io_ptr(png));
+  bool failed = false;
+  try {
+    context->sink(data, length);
+  } catch (...) {
+    context->sinkFailure = std::current_exception();
+    failed = true;
+  }
+  if (failed) png_error(png, "the output refused a write");
+}
+
+// The sink writes through at the end; libpng has nothing to flush.
+void OnPngFlush(png_structp) {}
+
 int ColorTypeFor(int channels) {
   switch (channels) {
     case 1: return PNG_COLOR_TYPE_GRAY;
@@ -43,84 +63,182 @@ int ColorTypeFor(int channels) {
   }
 }
 
-// See DecodePng: no object with a destructor lives in this frame.
-bool EncodePng(PngWriteContext& context, std::FILE* file, const VImage& page,
-               std::vector<png_byte>& row) {
+int FilterMask(PngRowFilter filter) {
+  switch (filter) {
+    case PngRowFilter::kNone: return PNG_FILTER_NONE;
+    case PngRowFilter::kSub: return PNG_FILTER_SUB;
+    case PngRowFilter::kUp: return PNG_FILTER_UP;
+    case PngRowFilter::kAverage: return PNG_FILTER_AVG;
+    case PngRowFilter::kPaeth: return PNG_FILTER_PAETH;
+    case PngRowFilter::kAdaptive: return PNG_ALL_FILTERS;
+  }
+  return PNG_FILTER_NONE;
+}
+
+int ZlibStrategyCode(ZlibStrategy strategy) {
+  switch (strategy) {
+    case ZlibStrategy::kDefault: return Z_DEFAULT_STRATEGY;
+    case ZlibStrategy::kFiltered: return Z_FILTERED;
+    case ZlibStrategy::kHuffmanOnly: return Z_HUFFMAN_ONLY;
+    case ZlibStrategy::kRle: return Z_RLE;
+  }
+  return Z_DEFAULT_STRATEGY;
+}
+
+// How a page is laid out in the file: 8 bits a sample, or 4 bits a pixel
+// where `code` gives each value's gray sample or palette index.
+struct PngLayout {
+  bool packed = false;
+  bool palette = false;
+  std::vector<int> levels;        // ascending, distinct; the palette when there is one
+  std::array<int, 256> code{};    // -1: the value is no level
+};
+
+std::vector<int> DistinctValues(const VImage& page) {
+  std::array<bool, 256> seen{};
+  for (const unsigned char value : page) seen[value] = true;
+  std::vector<int> values;
+  for (int v = 0; v < 256; ++v) {
+    if (seen[v]) values.push_back(v);
+  }
+  return values;
+}
+
+PngLayout ChooseLayout(const VImage& page, const PngPageFormat& format) {
+  PngLayout layout;
+  if (format.bitDepth != 4 || page.spectrum() != 1) return layout;
+  std::vector<int> levels;
+  if (format.levels.empty()) {
+    levels = DistinctValues(page);
+  } else {
+    for (const int level : format.levels) {
+      if (level >= 0 && level <= 255) levels.push_back(level);
+    }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  }
+  if (levels.empty() || levels.size() > 16) return layout;
+
+  layout.palette = std::any_of(levels.begin(), levels.end(), [](int v) { return v % 17 != 0; });
+  layout.code.fill(-1);
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    layout.code[levels[k]] = layout.palette ? static_cast<int>(k) : levels[k] / 17;
+  }
+  for (const unsigned char value : page) {
+    if (layout.code[value] < 0) return PngLayout{};
+  }
+  layout.packed = true;
+  layout.levels = std::move(levels);
+  return layout;
+}
+
+void WriteHeader(png_structp png, png_infop info, const VImage& page, const PngLayout& layout,
+                 const PngPackedCompression& compression) {
+  const auto width = static_cast<png_uint_32>(page.width());
+  const auto height = static_cast<png_uint_32>(page.height());
+  if (!layout.packed) {
+    png_set_IHDR(png, info, width, height, 8, ColorTypeFor(page.spectrum()), PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    return;
+  }
+  png_set_IHDR(png, info, width, height, 4,
+               layout.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (layout.palette) {
+    std::array<png_color, 16> colors{};
+    for (std::size_t k = 0; k < layout.levels.size(); ++k) {
+      const auto gray = static_cast<png_byte>(layout.levels[k]);
+      colors[k] = png_color{gray, gray, gray};
+    }
+    png_set_PLTE(png, info, colors.data(), static_cast<int>(layout.levels.size()));
+  }
+  png_set_compression_level(png, compression.zlibLevel);
+  png_set_compression_strategy(png, ZlibStrategyCode(compression.strategy));
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, FilterMask(compression.filter));
+}
+
+void FillRow(const VImage& page, const PngLayout& layout, int y, std::vector<png_byte>& row) {
+  const int width = page.width();
+  if (layout.packed) {
+    const unsigned char* values = page.data(0, y, 0, 0);
+    for (int x = 0; x < width; x += 2) {
+      const int high = layout.code[values[x]];
+      const int low = x + 1 < width ? layout.code[values[x + 1]] : 0;
+      row[static_cast<std::size_t>(x / 2)] = static_cast<png_byte>(high << 4 | low);
+    }
+    return;
+  }
+  const int channels = page.spectrum();
+  for (int c = 0; c < channels; ++c) {
+    const unsigned char* plane = page.data(0, y, 0, c);
+    png_byte* target = row.data() + c;
+    for (int x = 0; x < width; ++x, target += channels) *target = plane[x];
+  }
+}
+
+// No object with a destructor lives in this frame: png_longjmp leaves it
+// without running any.
+bool EncodeRows(PngWriteContext& context, const VImage& page, const PngLayout& layout,
+                const PngPackedCompression& compression, std::vector<png_byte>& row) {
   png_structp png = context.png;
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  const int width = page.width();
-  const int channels = page.spectrum();
-  png_set_IHDR(png, context.info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(page.height()), 8, ColorTypeFor(channels),
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, &context, OnPngWrite, OnPngFlush);
+  WriteHeader(png, context.info, page, layout, compression);
   png_write_info(png, context.info);
-  row.resize(static_cast<std::size_t>(width) * channels);
   for (int y = 0; y < page.height(); ++y) {
-    for (int c = 0; c < channels; ++c) {
-      const unsigned char* plane = page.data(0, y, 0, c);
-      png_byte* target = row.data() + c;
-      for (int x = 0; x < width; ++x, target += channels) *target = plane[x];
-    }
+    FillRow(page, layout, y, row);
     png_write_row(png, row.data());
   }
   png_write_end(png, context.info);
   return true;
 }
 
-// Opens a new file beside path, so that a rename can put it in place.
-int OpenSiblingTempFile(const std::string& path, std::string& temp_path) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temp_path = path + ".part-" + std::to_string(entropy());
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+void CheckWritable(const VImage& page, const std::string& name) {
+  if (page.is_empty()) throw PageError(name, "cannot write an empty page");
+  if (page.width() > kMaxPngSide || page.height() > kMaxPngSide) {
+    throw PageError(name, "a PNG page cannot have more than " + std::to_string(kMaxPngSide) +
+                              " rows or columns (" + std::to_string(page.width()) + " x " +
+                              std::to_string(page.height()) + ")");
   }
-  return -1;
+  if (page.spectrum() > 4 || page.depth() != 1) throw PageError(name, "unsupported page layout");
+}
+
+void EncodePng(const VImage& page, const PngPageFormat& format, const std::string& name,
+               ByteSink sink) {
+  const PngLayout layout = ChooseLayout(page, format);
+  PngWriteContext context;
+  context.sink = std::move(sink);
+  context.png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnPngWriteError, OnPngWriteWarning);
+  if (context.png) context.info = png_create_info_struct(context.png);
+  if (!context.png || !context.info) throw PageError(name, "cannot start the PNG encoder");
+  const std::size_t rowBytes = layout.packed
+                                   ? (static_cast<std::size_t>(page.width()) + 1) / 2
+                                   : static_cast<std::size_t>(page.width()) * page.spectrum();
+  std::vector<png_byte> row(rowBytes);
+  if (!EncodeRows(context, page, layout, format.packed, row)) {
+    if (context.sinkFailure) std::rethrow_exception(context.sinkFailure);
+    throw PageError(name, "cannot write PNG: " + context.message);
+  }
 }
 
 }  // namespace
 
-void WritePngPage(const VImage& page, const std::string& path) {
-  if (page.is_empty()) throw PageError(path, "cannot write an empty page");
-  if (page.width() > kMaxPngSide || page.height() > kMaxPngSide) {
-    throw PageError(path, "a PNG page cannot have more than " + std::to_string(kMaxPngSide) +
-                              " rows or columns (" + std::to_string(page.width()) + " x " +
-                              std::to_string(page.height()) + ")");
-  }
-  if (page.spectrum() > 4 || page.depth() != 1) throw PageError(path, "unsupported page layout");
+void WritePngPage(const VImage& page, const std::string& path, const PngPageFormat& format,
+                  WriteFault fault) {
+  CheckWritable(page, path);
+  OutputFile file(path, fault);
+  EncodePng(page, format, path,
+            [&file](const png_byte* data, std::size_t size) { file.Write(data, size); });
+  file.Commit();
+}
 
-  std::string temp_path;
-  const int fd = OpenSiblingTempFile(path, temp_path);
-  if (fd < 0) throw PageError(path, std::string("cannot create file: ") + std::strerror(errno));
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temp_path.c_str());
-    throw PageError(path, std::string("cannot create file: ") + std::strerror(error));
-  }
-
-  std::string failure;
-  {
-    PngWriteContext context;
-    context.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnPngWriteError,
-                                          OnPngWriteWarning);
-    if (context.png) context.info = png_create_info_struct(context.png);
-    std::vector<png_byte> row;
-    if (!context.png || !context.info) {
-      failure = "cannot start the PNG encoder";
-    } else if (!EncodePng(context, file, page, row)) {
-      failure = "cannot write PNG: " + context.message;
-    }
-  }
-  if (std::fflush(file) != 0 && failure.empty()) failure = std::string("cannot write: ") + std::strerror(errno);
-  if (std::fclose(file) != 0 && failure.empty()) failure = std::string("cannot write: ") + std::strerror(errno);
-  if (failure.empty() && std::rename(temp_path.c_str(), path.c_str()) != 0) {
-    failure = std::string("cannot create file: ") + std::strerror(errno);
-  }
-  if (!failure.empty()) {
-    ::unlink(temp_path.c_str());
-    throw PageError(path, failure);
-  }
+std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format) {
+  const std::string name = "PNG page in memory";
+  CheckWritable(page, name);
+  std::vector<unsigned char> bytes;
+  EncodePng(page, format, name, [&bytes](const png_byte* data, std::size_t size) {
+    bytes.insert(bytes.end(), data, data + size);
+  });
+  return bytes;
 }

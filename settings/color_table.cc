@@ -5,7 +5,9 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/format.hpp>
 
 namespace {
@@ -41,6 +43,23 @@ void ParseColorTable(const std::string& text, std::vector<int>& levels) {
     levels.push_back(ColorTableEntryLevel(entry));
   }
   std::sort(levels.begin(), levels.end());
+}
+
+std::optional<std::string> ColorTableProblem(const std::string& text) {
+  std::vector<std::string> entries;
+  boost::algorithm::split(entries, text, boost::algorithm::is_any_of(","),
+                          boost::algorithm::token_compress_off);
+  if (entries.size() == 1 && boost::algorithm::trim_copy(entries.front()).empty()) {
+    return std::string("no colour given: the table takes hexadecimal colours such as "
+                       "000000,808080,FFFFFF");
+  }
+  for (const std::string& entry : entries) {
+    const std::string digits = boost::algorithm::trim_copy(entry);
+    if (digits.empty() || !boost::algorithm::all(digits, boost::algorithm::is_xdigit())) {
+      return (boost::format("\"%1%\" is no hexadecimal colour (such as 808080)") % entry).str();
+    }
+  }
+  return std::nullopt;
 }
 
 std::string ColorTableText(const std::vector<int>& levels) {

@@ -1,6 +1,7 @@
 #ifndef VELLORA_SETTINGS_COLOR_TABLE_H
 #define VELLORA_SETTINGS_COLOR_TABLE_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ inline constexpr const char kDefaultColorTableText[] =
 // "-1", "x10") gives 0; a number of any length, even one beyond 32 bits,
 // still gives its last two digits.
 void ParseColorTable(const std::string& text, std::vector<int>& levels);
+
+// Why `text` is no usable colour table, or nothing when it is one: every
+// entry must be a hexadecimal number (white space around it allowed), and
+// there must be at least one. ParseColorTable reads anything, as the window
+// always has; a front end that must not convert every page to black on a
+// typo ("zzz" reads as level 0) asks this first.
+std::optional<std::string> ColorTableProblem(const std::string& text);
 
 // The settings file's form of `levels`, in list order: each level as the
 // six hex digits of its gray colour (level 17 is 111111), joined by ",";

@@ -1,9 +1,59 @@
 #include "settings/setting_overrides.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "settings/color_table.h"
+#include "settings/device_profiles.h"
 #include "settings/setting_keys.h"
+
+namespace {
+
+std::string Rejection(const std::string& path, const char* form, const std::string& value) {
+  return (boost::format("%1% takes %2%, not \"%3%\"") % path % form % value).str();
+}
+
+bool OneOf(const std::string& value, std::initializer_list<const char*> choices) {
+  return std::any_of(choices.begin(), choices.end(),
+                     [&value](const char* choice) { return value == choice; });
+}
+
+// The value as the file would read it into a copy of `settings`; nothing
+// when it does not convert.
+std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::string& value,
+                                            const ConversionSettings& settings) {
+  boost::property_tree::ptree tree;
+  tree.put(SettingPath(key), value);
+  ConversionSettings read = settings;
+  if (!ReadSettingKey(tree, key, read)) return std::nullopt;
+  return read;
+}
+
+}  // namespace
+
+std::optional<std::string> SettingChoiceProblem(const std::string& path,
+                                                const std::string& value) {
+  if (path == "output.format" && !OneOf(value, {"folder", "cbz", "epub", "kepub"})) {
+    return Rejection(path, "folder, cbz, epub or kepub", value);
+  }
+  if (path == "ImageProcessing.spreads" && !OneOf(value, {"rotate", "split", "both"})) {
+    return Rejection(path, "rotate, split or both", value);
+  }
+  if (path == "output.pngBitDepth") {
+    const std::optional<ConversionSettings> read =
+        ReadAlone(*FindSettingKey(path), value, ConversionSettings());
+    if (read && read->pngBitDepth != 4 && read->pngBitDepth != 8) {
+      return Rejection(path, "4 or 8", value);
+    }
+  }
+  if (path == "Color.targetPixels") {
+    if (auto problem = ColorTableProblem(value)) return path + ": " + *problem;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
                                                 const std::string& path,
@@ -12,12 +62,21 @@ std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
   if (key == nullptr) {
     return (boost::format("unknown setting \"%1%\"") % path).str();
   }
-  boost::property_tree::ptree tree;
-  tree.put(path, value);
-  if (!ReadSettingKey(tree, *key, settings)) {
-    return (boost::format("%1% takes %2%, not \"%3%\"") % path % SettingValueForm(*key) % value)
-        .str();
+  if (auto problem = SettingChoiceProblem(path, value)) return problem;
+  std::optional<ConversionSettings> read = ReadAlone(*key, value, settings);
+  if (!read) return Rejection(path, SettingValueForm(*key), value);
+  // The run would take any count below 1 as 1; said on purpose it is a slip.
+  if (path == "general.numberOfThreads" && read->numberOfThreads < 1) {
+    return Rejection(path, "a number of 1 or more", value);
   }
+  if (path == "output.device" && !value.empty()) {
+    const DeviceProfile* profile = FindDeviceProfile(value);
+    if (profile == nullptr) return (boost::format("unknown device \"%1%\"") % value).str();
+    read->deviceWidth = profile->width;
+    read->deviceHeight = profile->height;
+    if (profile->color) read->keepColorPictures = true;
+  }
+  settings = std::move(*read);
   return std::nullopt;
 }
 

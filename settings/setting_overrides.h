@@ -11,11 +11,24 @@
 // Sets one settings-file key from outside the file, e.g. the command line's
 // "--set ImageProcessing.tightness=3". `path` is "section.key" as in the file
 // (case counts) and `value` is read as the file reads it, taken unchanged
-// (no trimming). Where the file would quietly skip a value, this is an error:
-// an unknown key or a flag or integer that does not convert gives a message
-// and leaves the record as it was.
+// (no trimming). Where the file would quietly skip or misread a value, this
+// is an error that leaves the record as it was: an unknown key, a flag or
+// integer that does not convert, a value outside its choices
+// (SettingChoiceProblem), a thread count below 1, an unknown device.
+// output.device also takes the device's screen: deviceWidth and
+// deviceHeight from its profile, and keepColorPictures on for a colour
+// screen; an empty id only clears the choice.
 std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
                                                 const std::string& path,
+                                                const std::string& value);
+
+// Why `value` cannot stand for the key at `path` even where it converts, or
+// nothing: output.format other than folder, cbz, epub or kepub;
+// ImageProcessing.spreads other than rotate, split or both;
+// output.pngBitDepth other than 4 or 8; a Color.targetPixels that is no
+// colour table (ColorTableProblem). A value that does not convert at all is
+// not this function's business. The message names the key and the choices.
+std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value);
 
 // Every key as "section.key" with the value the settings file would hold for

@@ -6,27 +6,17 @@
 #include <system_error>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/optional.hpp>
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "settings/setting_keys.h"
+#include "settings/setting_overrides.h"
 
 namespace fs = std::filesystem;
 namespace ini = boost::property_tree::ini_parser;
 
 namespace {
-
-// The file is meant to be edited on Windows too, hence CR LF whatever the
-// platform's own line end is.
-std::string SettingsFileText(const ConversionSettings& settings) {
-  boost::property_tree::ptree tree;
-  for (const SettingKey& key : kSettingKeys) {
-    if (key.writtenWhenDefault || !HoldsDefault(key, settings)) WriteSettingKey(tree, key, settings);
-  }
-  std::ostringstream text;
-  ini::write_ini(text, tree);
-  return boost::algorithm::replace_all_copy(text.str(), "\n", "\r\n");
-}
 
 std::string IniError(const char* message, const std::string& fileName) {
   return ini::ini_parser_error(message, fileName, 0).what();
@@ -55,12 +45,44 @@ bool ExistingFileIsWritable(const fs::path& target) {
   return probe.is_open();
 }
 
+// Reads one key strictly: a value present that the key cannot take is
+// listed instead of read.
+void ReadSettingKeyStrictly(const boost::property_tree::ptree& tree, const SettingKey& key,
+                            ConversionSettings& settings, std::vector<std::string>& rejected) {
+  const std::string path = SettingPath(key);
+  const boost::optional<std::string> text = tree.get_optional<std::string>(path);
+  if (text && SettingChoiceProblem(path, *text)) {
+    rejected.push_back(path + ": " + *text);
+    return;
+  }
+  if (!ReadSettingKey(tree, key, settings) && text) rejected.push_back(path + ": " + *text);
+}
+
 }  // namespace
+
+// The file is meant to be edited on Windows too, hence CR LF whatever the
+// platform's own line end is.
+std::string SettingsFileText(const ConversionSettings& settings) {
+  boost::property_tree::ptree tree;
+  for (const SettingKey& key : kSettingKeys) {
+    if (key.writtenWhenDefault || !HoldsDefault(key, settings)) WriteSettingKey(tree, key, settings);
+  }
+  std::ostringstream text;
+  ini::write_ini(text, tree);
+  return boost::algorithm::replace_all_copy(text.str(), "\n", "\r\n");
+}
 
 std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
                                             const std::string& fileName) {
+  return LoadSettingsFile(settings, fileName, nullptr);
+}
+
+std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
+                                            const std::string& fileName,
+                                            std::vector<std::string>* rejectedValues) {
   std::error_code error;
   if (!fs::exists(fs::status(fileName, error))) {
+    if (rejectedValues) return IniError("cannot open file", fileName);
     std::ofstream created(fileName);
   }
   boost::property_tree::ptree tree;
@@ -70,7 +92,11 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
     return parseError.what();
   }
   for (const SettingKey& key : kSettingKeys) {
-    ReadSettingKey(tree, key, settings);
+    if (rejectedValues) {
+      ReadSettingKeyStrictly(tree, key, settings, *rejectedValues);
+    } else {
+      ReadSettingKey(tree, key, settings);
+    }
   }
   return std::nullopt;
 }

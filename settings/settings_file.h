@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_settings.h"
 
@@ -17,6 +18,23 @@
 // field as it was.
 std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
                                             const std::string& fileName);
+
+// The command line's reading, which must not run on values the user did not
+// mean: with `rejectedValues` given, a file that does not exist is an error
+// (nothing is created), and every value of a known key that the lenient
+// reading above would drop or take otherwise than written is listed as
+// "section.key: value" and leaves its field as it was: a flag or integer that
+// does not convert (an overflowing one too), a choice outside its list
+// (output.format, ImageProcessing.spreads, output.pngBitDepth), a colour
+// table that is no colour table (ColorTableProblem). The other values are
+// taken. With a null list this is the lenient reading above.
+std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
+                                            const std::string& fileName,
+                                            std::vector<std::string>* rejectedValues);
+
+// The whole record as SaveSettingsFile writes it: the first eighteen keys
+// always, the later ones when they differ from their default, CR LF line ends.
+std::string SettingsFileText(const ConversionSettings& settings);
 
 // Replaces `fileName` with the whole record: four sections, eighteen keys,
 // CR LF line ends, nothing else, whatever the file held before. The text goes

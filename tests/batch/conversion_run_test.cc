@@ -1,9 +1,11 @@
 #include "batch/conversion_run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "batch/folder_paths.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
+#include "source/image_files.h"
 #include "platform/program_location.h"
 
 namespace {
@@ -45,14 +48,25 @@ class RecordingObserver : public RunObserver {
   std::function<void(const std::string&)> onStatus;
 };
 
-// Every file and folder below `root`, relative, sorted.
+// Every file and folder below `root`, relative, sorted; the output root's
+// record and its lock are left out (a staging folder left behind is not).
 std::set<std::string> TreeOf(const std::string& root) {
   std::set<std::string> entries;
   if (!fs::exists(root)) return entries;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
-    entries.insert(it->path().string().substr(root.size() + 1));
+    const std::string entry = it->path().string().substr(root.size() + 1);
+    if (entry != ".vellora-output" && entry != ".vellora-output.lock") entries.insert(entry);
   }
   return entries;
+}
+
+// The bytes of every file below `root`, by relative path.
+std::map<std::string, std::string> FilesOf(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const std::string& entry : TreeOf(root)) {
+    if (fs::is_regular_file(root + "/" + entry)) files[entry] = ReadBytes(root + "/" + entry);
+  }
+  return files;
 }
 
 class ConversionRunTest : public ::testing::Test {
@@ -106,10 +120,15 @@ class ConversionRunTest : public ::testing::Test {
 };
 
 TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
-  for (const char* page : {"p1.png", "p2.jpg", "p10.png", "Series/s.png", "Vol1/a.png",
-                           "Vol1/b.PNG", "Vol1/Extra/x.png", "Vol3/Extra/y.png"}) {
+  for (const char* page : {"Series/s.png", "Vol1/a.png", "Vol1/b.PNG", "Vol1/Extra/x.png",
+                           "Vol3/Extra/y.png"}) {
     Page(page);
   }
+  // Each page of the root a different height, so the order shows in the
+  // output: the taller the page, the narrower it comes out.
+  const std::vector<std::pair<const char*, int>> marked = {{"p1.png", 60}, {"p2.jpg", 90},
+                                                           {"p10.png", 120}};
+  for (const auto& [name, height] : marked) WritePage(Source() + "/" + name, 40, height);
   WriteText(Source() + "/notes.txt", "not a page");
   fs::create_directories(Source() + "/Vol2");
 
@@ -128,6 +147,9 @@ TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
   EXPECT_EQ(TreeOf(Output()), expected);
   EXPECT_EQ(ReadBytes(Output() + "/Series_2/Series_2.manga_save"),
             "LAST=/mnt/us/pictures/Series_2/000000.png");
+  EXPECT_EQ(PngSize(Output() + "/Series/000000.png").first, 26);
+  EXPECT_EQ(PngSize(Output() + "/Series/000001.png").first, 17);
+  EXPECT_EQ(PngSize(Output() + "/Series/000002.png").first, 13);
   EXPECT_EQ(summary->foldersConverted, 7);
   EXPECT_EQ(summary->pagesConverted, 8);
   EXPECT_FALSE(summary->HasProblems());
@@ -150,8 +172,8 @@ TEST_F(ConversionRunTest, LeavesOutUncheckedFoldersButAlwaysTheRootsOwnPages) {
                                           "Series/Series.manga_save", "Vol2", "Vol2/000000.png",
                                           "Vol2/Vol2.manga", "Vol2/Vol2.manga_save"};
   EXPECT_EQ(TreeOf(Output()), expected);
-  // The total counts unchecked folders too, so the bar stops short.
-  EXPECT_EQ(m_run->Progress().label, "2/4");
+  // The total counts the folders that are converted only.
+  EXPECT_EQ(m_run->Progress().label, "2/2");
 }
 
 TEST_F(ConversionRunTest, AFailedPageKeepsItsNumberUnusedAndTheRunGoesOn) {
@@ -200,7 +222,7 @@ TEST_F(ConversionRunTest, CountsEachPageTwiceWhenCrushingWithDebiansPngcrush) {
   EXPECT_FALSE(summary->HasProblems());
   std::set<std::string> expected = {"Series", "Series/Series.manga", "Series/Series.manga_save"};
   for (int i = 0; i < 10; ++i) expected.insert("Series/00000" + std::to_string(i) + ".png");
-  EXPECT_EQ(TreeOf(Output()), expected) << "crushed pages only, and the scratch folder gone";
+  EXPECT_EQ(TreeOf(Output()), expected) << "crushed pages only, and the staging folder gone";
   EXPECT_GT(PngSize(Output() + "/Series/000009.png").first, 0);
 }
 
@@ -257,6 +279,7 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
        "crushing!"},
       {Source(), false, "Don't convert into the source directory!"},
       {m_temp / "Scans", false, "one of the source folders"},
+      {Source() + "/Converted", false, "inside the source folder"},
   };
   for (const Case& c : cases) {
     m_observer = RecordingObserver();
@@ -276,24 +299,28 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
   EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
 }
 
-TEST_F(ConversionRunTest, SkipsFoldersItCannotListOrGiveAnOutputFolderAndGoesOn) {
-  for (const char* page : {"p.png", "Gone/a.png", "Vol1/b.png", "Vol1/Inner/c.png", "Vol2/d.png"}) {
+TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
+  for (const char* page : {"p.png", "Gone/a.png", "Gone/Inner/c.png", "Vol1/b.png", "Vol2/d.png"}) {
     Page(page);
   }
   Scan();
-  fs::remove_all(Source() + "/Gone");           // disappears after the scan
-  WriteText(Output() + "/Vol1", "a file holds the name");
+  fs::remove_all(Source() + "/Gone/a.png");
+  fs::rename(Source() + "/Gone", m_temp / "Moved");  // disappears after the scan
+  WriteText(Output() + "/Vol1", "a file of the user's holds the name");
+  WriteText(Output() + "/Vol2/mine.txt", "a folder of the user's too");
 
   const auto summary = Run();
 
   ASSERT_TRUE(summary);
   EXPECT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>(2, RunProblem::Kind::FolderSkipped));
   EXPECT_EQ(m_observer.problems[0].path, Source() + "/Gone");
-  EXPECT_EQ(m_observer.problems[1].path, Source() + "/Vol1");
+  EXPECT_EQ(m_observer.problems[1].path, Source() + "/Gone/Inner");
   EXPECT_EQ(summary->foldersSkipped, 2);
   EXPECT_TRUE(fs::exists(Output() + "/Series/000000.png"));
-  EXPECT_TRUE(fs::exists(Output() + "/Inner/000000.png")) << "a skipped folder's children go on";
-  EXPECT_TRUE(fs::exists(Output() + "/Vol2/000000.png"));
+  EXPECT_TRUE(fs::exists(Output() + "/Vol1_2/000000.png"));
+  EXPECT_TRUE(fs::exists(Output() + "/Vol2_2/000000.png"));
+  EXPECT_EQ(ReadBytes(Output() + "/Vol1"), "a file of the user's holds the name");
+  EXPECT_EQ(TreeOf(Output() + "/Vol2"), std::set<std::string>({"mine.txt"}));
 }
 
 TEST_F(ConversionRunTest, StopsAfterThePagesInFlightAndStillEndsTidily) {
@@ -316,7 +343,7 @@ TEST_F(ConversionRunTest, StopsAfterThePagesInFlightAndStillEndsTidily) {
   const std::set<std::string> written = TreeOf(Output());
   EXPECT_EQ(written.count("Series/Series.manga"), 1u);
   EXPECT_EQ(std::count_if(written.begin(), written.end(),
-                          [](const std::string& e) { return e.rfind("tmp.", 0) == 0; }),
+                          [](const std::string& e) { return e.rfind(".vellora-staging", 0) == 0; }),
             0);
   EXPECT_TRUE(m_observer.finished);
 }
@@ -357,6 +384,155 @@ TEST_F(ConversionRunTest, ToleratesAWindowThreadPollingAndCheckingDuringTheRun) 
   EXPECT_TRUE(neverBackwards);
   EXPECT_FALSE(summary->HasProblems());
   EXPECT_GE(summary->pagesConverted, 15);
+}
+
+// A rerun into the same root gives what a first run gives: Vellora's own
+// books are replaced whole, never mixed with the new pages, and never
+// duplicated under "_2" names; what the user put there stays untouched.
+TEST_F(ConversionRunTest, ARerunReplacesItsOwnBooksWholeAndNothingElse) {
+  for (const char* page : {"p1.png", "p2.png", "p3.png", "Vol1/a.png", "Vol1/Extra/x.png",
+                           "Vol2/Extra/y.png"}) {
+    Page(page);
+  }
+  ASSERT_TRUE(Run());
+  const std::map<std::string, std::string> first = FilesOf(Output());
+
+  m_scanned = false;
+  m_observer = RecordingObserver();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(FilesOf(Output()), first) << "the same source and settings give the same output";
+
+  fs::remove(Source() + "/p3.png");
+  WriteText(Output() + "/notes.txt", "the user's");
+  m_scanned = false;
+  m_observer = RecordingObserver();
+  const auto summary = Run();
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->HasProblems());
+  std::map<std::string, std::string> expected = first;
+  expected.erase("Series/000002.png");
+  expected["notes.txt"] = "the user's";
+  EXPECT_EQ(FilesOf(Output()), expected) << "no stale page, no Extra_3, the user's file kept";
+}
+
+TEST_F(ConversionRunTest, RefusesARootBookNameHeldByTheUsersFilesBeforeWritingAnything) {
+  Page("p.png");
+  WriteText(Output() + "/Series/000000.png", "the user's own page");
+  const std::set<std::string> before = TreeOf(Output());
+
+  EXPECT_FALSE(Run());
+
+  ASSERT_EQ(m_observer.messages.size(), 1u);
+  EXPECT_NE(m_observer.messages[0].find(Output() + "/Series"), std::string::npos)
+      << m_observer.messages[0];
+  EXPECT_EQ(ReadBytes(Output() + "/Series/000000.png"), "the user's own page");
+  EXPECT_EQ(TreeOf(Output()), before);
+  EXPECT_FALSE(fs::exists(Output() + "/.vellora-output"));
+
+  // Once a run of ours made the book, a file the user adds into it makes it
+  // the user's again.
+  fs::remove_all(Output());
+  ASSERT_TRUE(Run());
+  WriteText(Output() + "/Series/cover.jpg", "added by the user");
+  m_observer = RecordingObserver();
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(ReadBytes(Output() + "/Series/cover.jpg"), "added by the user");
+}
+
+// Staging that a killed run left behind is known by the record, not guessed
+// from its name: the next run removes it, and nothing else.
+TEST_F(ConversionRunTest, CleansUpTheStagingOfAKilledRun) {
+  Page("p.png");
+  ASSERT_TRUE(Run());
+  fs::create_directories(Output() + "/.vellora-staging-dead01/1");
+  WriteText(Output() + "/.vellora-staging-dead01/1/000000.png.part-x", "cut off");
+  fs::create_directories(Output() + "/.vellora-staging-users");
+  std::string record = ReadBytes(Output() + "/.vellora-output");
+  WriteText(Output() + "/.vellora-output", record + "staging\t.vellora-staging-dead01\n");
+
+  m_scanned = false;
+  m_observer = RecordingObserver();
+  ASSERT_TRUE(Run());
+
+  EXPECT_FALSE(fs::exists(Output() + "/.vellora-staging-dead01"));
+  EXPECT_TRUE(fs::exists(Output() + "/.vellora-staging-users")) << "not in the record: not ours";
+  EXPECT_EQ(ReadBytes(Output() + "/.vellora-output").find("dead01"), std::string::npos);
+}
+
+// A real small file system that fills up: the run stops after the pages in
+// flight and says why; nothing cut off is left under any name.
+TEST_F(ConversionRunTest, StopsAtAFullOutputFileSystemAndLeavesNothingHalfWritten) {
+  const std::string mountPoint = m_temp / "small";
+  fs::create_directories(mountPoint);
+  if (std::system(("mount -t tmpfs -o size=96k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "no permission to mount a small file system here";
+  }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { std::system(("umount '" + point + "'").c_str()); }
+  } unmount{mountPoint};
+  m_settings.deviceWidth = 600;
+  m_settings.deviceHeight = 800;
+  m_settings.dither = true;
+  for (int i = 0; i < 12; ++i) WritePage(Source() + "/p" + std::to_string(i) + ".png", 300, 400);
+  Page("Vol1/a.png");
+
+  const auto summary = Run(mountPoint + "/out");
+
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(summary->outputFull);
+  ASSERT_FALSE(m_observer.problems.empty());
+  EXPECT_EQ(m_observer.problems[0].kind, RunProblem::Kind::OutputFull);
+  EXPECT_NE(m_observer.problems[0].reason.find("No space left on device"), std::string::npos);
+  EXPECT_EQ(summary->pagesFailed, 0) << "the pages after the full disk are not failures each";
+  EXPECT_EQ(TreeOf(mountPoint + "/out"), std::set<std::string>())
+      << "no half book, no staging, no partial page";
+}
+
+TEST_F(ConversionRunTest, AStopWhileConvertingPublishesNoHalfBook) {
+  for (int i = 0; i < 30; ++i) Page("p" + std::to_string(i) + ".png");
+  m_settings.numberOfThreads = 1;
+  Scan();
+  RunRequest request{Source(), Output(), "", m_settings, m_scan.imageCount};
+  m_run = std::make_unique<ConversionRun>(m_scan.root, request, m_observer);
+  std::thread stopper([&] {
+    while (m_run->Progress().shownDone < 2) std::this_thread::yield();
+    m_run->RequestStop();
+  });
+  const auto summary = m_run->RunConversion();
+  stopper.join();
+
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(summary->stopped);
+  EXPECT_EQ(TreeOf(Output()), std::set<std::string>());
+}
+
+// Spreads cut into halves keep the numbering dense: the pages after a split
+// spread move up by one.
+TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
+  struct Case {
+    std::string spreads;
+    bool rightToLeft;
+    std::size_t pages;
+  };
+  const Case cases[] = {{"rotate", false, 3}, {"split", false, 4}, {"both", true, 5}};
+  WritePage(Source() + "/p1.png", 40, 60);
+  WritePage(Source() + "/p2.png", 120, 60);
+  WritePage(Source() + "/p3.png", 40, 60);
+  m_settings.createKindleFiles = false;
+  for (const Case& c : cases) {
+    m_settings.spreads = c.spreads;
+    m_settings.rightToLeft = c.rightToLeft;
+    m_observer = RecordingObserver();
+    m_scanned = false;
+    const auto summary = Run();
+    ASSERT_TRUE(summary) << c.spreads;
+    std::set<std::string> expected = {"Series"};
+    for (std::size_t i = 0; i < c.pages; ++i) expected.insert("Series/" + PageFileName(static_cast<int>(i)));
+    EXPECT_EQ(TreeOf(Output()), expected) << c.spreads;
+    EXPECT_EQ(summary->pagesConverted, 3) << "pages count source pages";
+  }
 }
 
 }  // namespace

@@ -52,48 +52,23 @@ TEST_F(CheckOutputRootTest, RefusesARootThatPutsPagesIntoASourceFolder) {
   const auto parent = Check(m_temp / "Scans");
   ASSERT_TRUE(parent);
   EXPECT_NE(parent->find("one of the source folders"), std::string::npos);
-  // The source's own folder Vol1 gets Series inside it only when it exists.
-  EXPECT_FALSE(Check(m_source + "/Vol1"));
-  fs::create_directory(m_source + "/Vol1/Series");
-  m_scan = ScanFolderTree(m_source);
-  EXPECT_TRUE(Check(m_source + "/Vol1"));
 }
 
-TEST_F(CheckOutputRootTest, AcceptsTheDefaultAndFoldersInsideTheSource) {
+// The next run would convert the output again, as pages of the source.
+TEST_F(CheckOutputRootTest, RefusesARootInsideTheSourceTree) {
+  fs::create_directory_symlink(m_source + "/Vol1", m_temp / "Vol1Link");
+  for (const std::string& output : {m_source + "/Converted", m_source + "/Vol1",
+                                    m_source + "/Vol1/new/deeper", m_temp / "Vol1Link/out"}) {
+    const auto refusal = Check(output);
+    ASSERT_TRUE(refusal) << output;
+    EXPECT_NE(refusal->find("inside the source folder"), std::string::npos) << *refusal;
+  }
+}
+
+TEST_F(CheckOutputRootTest, AcceptsTheDefaultAndFoldersElsewhere) {
   EXPECT_FALSE(Check(DefaultOutputFolder(m_source)));
-  EXPECT_FALSE(Check(m_source + "/Converted"));
   EXPECT_FALSE(Check(m_temp / "Elsewhere"));
-}
-
-TEST(CreateChildOutputFolder, TakesTheFirstFreeNameAndNeverReusesAFolder) {
-  TempFolder root;
-  const CreatedFolder first = CreateChildOutputFolder(root.Path(), "Extra");
-  const CreatedFolder second = CreateChildOutputFolder(root.Path(), "Extra");
-  fs::create_directory(root / "Extra_3");
-  const CreatedFolder fourth = CreateChildOutputFolder(root.Path(), "Extra");
-  EXPECT_EQ(first.path, root / "Extra");
-  EXPECT_EQ(second.path, root / "Extra_2");
-  EXPECT_EQ(fourth.path, root / "Extra_4");
-  EXPECT_FALSE(first.error || second.error || fourth.error);
-  EXPECT_TRUE(fs::is_directory(fourth.path));
-
-  WriteText(root / "Taken", "a file holds the name");
-  const CreatedFolder taken = CreateChildOutputFolder(root.Path(), "Taken");
-  EXPECT_TRUE(taken.error);
-  EXPECT_TRUE(fs::is_regular_file(root / "Taken"));
-}
-
-TEST(CreateScratchFolder, MakesANewFolderBesideTheOutputFolders) {
-  TempFolder root;
-  fs::create_directory(root / "tmp");
-  const CreatedFolder one = CreateScratchFolder(root.Path());
-  const CreatedFolder two = CreateScratchFolder(root.Path());
-  ASSERT_FALSE(one.error || two.error);
-  EXPECT_NE(one.path, two.path);
-  EXPECT_NE(one.path, root / "tmp");
-  EXPECT_EQ(fs::path(one.path).parent_path().string(), root.Path());
-  EXPECT_EQ(fs::path(one.path).filename().string().rfind("tmp.", 0), 0u);
-  EXPECT_TRUE(fs::is_empty(one.path));
+  EXPECT_FALSE(Check(m_temp / "Scans/Other/out"));
 }
 
 }  // namespace

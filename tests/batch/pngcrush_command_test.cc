@@ -36,7 +36,7 @@ TEST(PngcrushArguments, HandsEveryPathOverAsOneWord) {
   CrushRequest request;
   request.pngcrushPath = "/opt/My Tools/pngcrush";
   request.optionWords = {"-brute"};
-  request.outputFolder = "/out/-x \"it's\"; $(touch pwned)";
+  request.crushFolder = "/out/-x \"it's\"; $(touch pwned)";
   const Words files = {"/out/tmp.ab/000000.png", "/out/tmp.ab/000002.png"};
   const Words expected = {"/opt/My Tools/pngcrush", "-brute", "-d",
                           "/out/-x \"it's\"; $(touch pwned)", "/out/tmp.ab/000000.png",

@@ -55,7 +55,8 @@ TEST(ScanFolderTree, BuildsTheCheckedTreeInNaturalOrderAndCountsEveryPage) {
   EXPECT_TRUE(scan.skippedFolders.empty());
 }
 
-TEST(ScanFolderTree, DoesNotFollowALinkBackIntoItsOwnPath) {
+// Loops and second arrivals are warnings: each folder is converted once.
+TEST(ScanFolderTree, EntersEveryFolderOnceWhateverLinksLeadToIt) {
   TempFolder temp;
   const std::string root = temp / "Root";
   WriteText(root + "/A/B/p.png", "x");
@@ -67,12 +68,15 @@ TEST(ScanFolderTree, DoesNotFollowALinkBackIntoItsOwnPath) {
 
   const FolderScan scan = ScanFolderTree(root);
 
-  EXPECT_EQ(Shape(scan.root), "Root(A(B),side1,side2)");
+  EXPECT_EQ(Shape(scan.root), "Root(A(B),side1)");
   EXPECT_EQ(scan.imageCount, 1);
-  ASSERT_EQ(scan.skippedFolders.size(), 2u);
-  EXPECT_EQ(scan.skippedFolders[0].path, root + "/A/B/toA");
-  EXPECT_NE(scan.skippedFolders[0].reason.find(root + "/A"), std::string::npos);
-  EXPECT_EQ(scan.skippedFolders[1].path, root + "/A/B/up");
+  EXPECT_TRUE(scan.skippedFolders.empty());
+  ASSERT_EQ(scan.warnings.size(), 3u);
+  EXPECT_EQ(scan.warnings[0].path, root + "/A/B/toA");
+  EXPECT_NE(scan.warnings[0].reason.find(root + "/A"), std::string::npos);
+  EXPECT_EQ(scan.warnings[1].path, root + "/A/B/up");
+  EXPECT_EQ(scan.warnings[2].path, root + "/side2");
+  EXPECT_NE(scan.warnings[2].reason.find(root + "/side1"), std::string::npos);
 }
 
 // What the scan of a tree with one unreadable folder gave, as a failure text

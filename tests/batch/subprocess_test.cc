@@ -1,6 +1,12 @@
 #include "platform/subprocess.h"
 
+#include <cerrno>
+#include <csignal>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +16,52 @@ namespace {
 
 using test_support::ReadBytes;
 using test_support::TempFolder;
+
+// Whether `pid` names a process that still runs a second from now (a
+// zombie has ended). A signalled process ends when it next gets the
+// processor, not at once; and one that was not this process's child is
+// reaped by whoever adopted it, if ever.
+bool StillRunsAfterASecond(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
+        stat[end + 2] == 'X') {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The handshake with a child: its file appears once it has got that far.
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 2000; ++i) {
+    if (boost::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A shell that starts a long sleep in the background (its own child, in its
+// group), writes "SHELLPID SLEEPPID" into `ready` and waits.
+SubprocessRequest SleepingShell(const std::string& ready, const std::string& prelude = "") {
+  SubprocessRequest request;
+  request.arguments = {"/bin/sh", "-c",
+                       prelude + "sleep 60 & echo \"$$ $!\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; wait",
+                       "sh", ready};
+  // At idle priority a busy machine may keep it from running even to die,
+  // which would make the times below the machine's, not the code's.
+  request.idlePriority = false;
+  return request;
+}
+
+std::pair<pid_t, pid_t> ReadPids(const std::string& path) {
+  std::istringstream text(ReadBytes(path));
+  pid_t shell = 0, sleeper = 0;
+  text >> shell >> sleeper;
+  return {shell, sleeper};
+}
 
 // Starts /bin/sh with a script and the given words after it.
 SubprocessOutcome RunShell(const std::string& script, std::vector<std::string> words = {},
@@ -45,6 +97,71 @@ TEST(Subprocess, TellsExitStatusSignalAndLastErrorLine) {
   const SubprocessOutcome killed = RunShell("kill -9 $$");
   EXPECT_FALSE(killed.exited);
   EXPECT_EQ(killed.signalNumber, 9);
+  EXPECT_EQ(killed.Describe(), "killed by signal 9 (Killed)");
+}
+
+// Each child leads a group of its own, away from the terminal's Ctrl-C, and
+// Stop ends the whole group: politely, or by force from a child that
+// ignores SIGTERM.
+TEST(Subprocess, StopEndsTheChildsOwnProcessGroupWhole) {
+  const std::pair<const char*, int> cases[] = {{"", SIGTERM}, {"trap '' TERM; ", SIGKILL}};
+  for (const auto& [prelude, endedBy] : cases) {
+    TempFolder temp;
+    Subprocess process = Subprocess::Start(SleepingShell(temp / "ready", prelude));
+    ASSERT_TRUE(process.Started()) << process.StartError();
+    ASSERT_TRUE(WaitForFile(temp / "ready")) << prelude;
+    const auto [shell, sleeper] = ReadPids(temp / "ready");
+    EXPECT_EQ(shell, process.Id());
+    EXPECT_EQ(getpgid(shell), shell) << "a group of its own";
+    EXPECT_NE(getpgid(shell), getpgrp());
+    EXPECT_EQ(getpgid(sleeper), shell) << "what it starts stays in its group";
+    EXPECT_FALSE(process.TryWait()) << "still running";
+
+    const SubprocessOutcome outcome = process.Stop(std::chrono::milliseconds(300));
+
+    EXPECT_FALSE(outcome.exited) << prelude;
+    EXPECT_EQ(outcome.signalNumber, endedBy) << prelude;
+    EXPECT_FALSE(process.Running());
+    EXPECT_FALSE(StillRunsAfterASecond(shell));
+    EXPECT_FALSE(StillRunsAfterASecond(sleeper)) << prelude;
+  }
+}
+
+TEST(Subprocess, TryWaitTellsTheEndOnceItHasCome) {
+  SubprocessRequest request;
+  request.arguments = {"/bin/sh", "-c", "echo 'done here' >&2; exit 4"};
+  Subprocess process = Subprocess::Start(request);
+  std::optional<SubprocessOutcome> outcome;
+  for (int i = 0; i < 2000 && !outcome; ++i) {
+    outcome = process.TryWait();
+    if (!outcome) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->Describe(), "exit status 4: done here");
+  EXPECT_FALSE(process.Running());
+}
+
+// An owner that lets go of a running child (an error unwinding, say) must
+// not leave it, or what it started, running or unreaped.
+TEST(Subprocess, KillsAndReapsAChildStillRunningWhenDropped) {
+  TempFolder temp;
+  pid_t shell = 0, sleeper = 0;
+  {
+    Subprocess process = Subprocess::Start(SleepingShell(temp / "ready", "trap '' TERM; "));
+    ASSERT_TRUE(WaitForFile(temp / "ready"));
+    std::tie(shell, sleeper) = ReadPids(temp / "ready");
+    Subprocess other = Subprocess::Start(SleepingShell(temp / "other"));
+    ASSERT_TRUE(WaitForFile(temp / "other"));
+    const pid_t otherShell = ReadPids(temp / "other").first;
+    other = std::move(process);  // the one assigned over goes the same way
+    errno = 0;
+    EXPECT_EQ(kill(otherShell, 0), -1) << "reaped, not a zombie";
+    EXPECT_EQ(errno, ESRCH);
+  }
+  errno = 0;
+  EXPECT_EQ(kill(shell, 0), -1) << "reaped, not a zombie";
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_FALSE(StillRunsAfterASecond(sleeper));
 }
 
 TEST(Subprocess, RunsAtIdlePriority) {

@@ -1,17 +1,27 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "../batch/batch_test_support.h"
+#include "../source/archive_test_support.h"
+#include "settings/device_profiles.h"
 
 namespace {
 
@@ -29,6 +39,46 @@ struct CliResult {
   std::string err;
 };
 
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int StatusOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Waits until `done` holds, up to `seconds`; whether it does.
+bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Whether the process still runs (a zombie has ended: only its parent's
+// bookkeeping is left).
+bool ProcessRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  if (!std::getline(stat, fields)) return false;
+  const size_t close = fields.rfind(')');
+  return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] != 'Z';
+}
+
+// Every path below `folder` whose name matches `bad`.
+std::vector<std::string> FilesNamed(const std::string& folder,
+                                    const std::function<bool(const std::string&)>& bad) {
+  std::vector<std::string> found;
+  boost::system::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (bad(it->path().filename().string())) found.push_back(it->path().string());
+  }
+  return found;
+}
+
 class VelloraCliTest : public ::testing::Test {
  protected:
   VelloraCliTest() : m_path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") {
@@ -37,16 +87,19 @@ class VelloraCliTest : public ::testing::Test {
     WritePage(m_temp / "S/p1.png");
   }
 
-  // Runs vellora-cli in the temporary folder; `stopAfter` > 0 sends SIGINT
-  // after that many milliseconds.
-  CliResult Run(std::vector<std::string> arguments, int stopAfter = 0) {
+  // Runs vellora-cli in `folder` (the temporary folder by default), which
+  // is first removed when `deleteFolder` is set.
+  CliResult Run(std::vector<std::string> arguments, const std::string& folder = "",
+                bool deleteFolder = false) {
     const std::string out = m_temp / "stdout.txt";
     const std::string err = m_temp / "stderr.txt";
+    const std::string workFolder = folder.empty() ? m_temp.Path() : m_temp / folder;
     const pid_t child = fork();
     if (child == 0) {
-      if (chdir(m_temp.Path().c_str()) != 0) _exit(127);
       const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(workFolder.c_str()) != 0) _exit(127);
+      if (deleteFolder && rmdir(workFolder.c_str()) != 0) _exit(127);
       dup2(outFd, STDOUT_FILENO);
       dup2(errFd, STDERR_FILENO);
       setenv("PATH", m_path.c_str(), 1);
@@ -56,17 +109,21 @@ class VelloraCliTest : public ::testing::Test {
       execv(VELLORA_CLI_PATH, argv.data());
       _exit(127);
     }
-    if (stopAfter > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(stopAfter));
-      kill(child, SIGINT);
-    }
     int status = 0;
     waitpid(child, &status, 0);
     CliResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = StatusOf(status);
     result.out = ReadBytes(out);
     result.err = ReadBytes(err);
     return result;
+  }
+
+  // The settings text that --save-settings writes for `arguments`.
+  std::string SavedSettings(std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"--save-settings", "-"});
+    const CliResult result = Run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
   }
 
   std::string Output() const { return m_temp / "S_Processed"; }
@@ -75,8 +132,20 @@ class VelloraCliTest : public ::testing::Test {
   std::string m_path;
 };
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+// The options of the help's option column, each as written there.
+std::set<std::string> HelpOptions(const std::string& help) {
+  std::set<std::string> options;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 3, "  -") != 0) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (word == "[" || word == "]") continue;
+      if (word.front() != '-') break;
+      options.insert(word);
+    }
+  }
+  return options;
 }
 
 TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
@@ -86,15 +155,27 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
 
   const CliResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--output", "-o", "--exclude", "-x", "--settings", "-s", "--set",
-                             "--threads", "-j", "--crush", "--no-crush", "--save-settings",
-                             "--version", "Exit status"}) {
-    EXPECT_TRUE(Contains(help.out, option)) << option;
+  const std::set<std::string> expected = {
+      "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
+      "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
+      "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--save-settings",
+      "-h", "--help", "--version"};
+  EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
+  for (const char* part : {"Exit status", "130", "more than 256", "SIGHUP", "comic archive"}) {
+    EXPECT_TRUE(Contains(help.out, part)) << part;
   }
 }
 
+// Every refusal comes before anything is written: no output root, no
+// settings file.
 TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
   fs::create_directories(m_temp / "S/Vol1");
+  fs::create_directories(m_temp / "folder.ini");
+  WriteText(m_temp / "garbage.ini", "[output\ndeviceWidth=30\n");
+  WriteText(m_temp / "table.ini", "[Color]\ntargetPixels=zzz\n");
+  WriteText(m_temp / "overflow.ini", "[output]\ndeviceWidth=99999999999\n");
+  WriteText(m_temp / "Book.cbz", "not read: refused first");
+  WriteText(m_temp / "notes.txt", "text");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "no SOURCE"},
       {{"--bogus", "S"}, "bogus"},
@@ -104,8 +185,24 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"--set", "ImageProcessing.tightness", "S"}, "SECTION.KEY=VALUE"},
       {{"--set", "ImageProcessing.Tightness=1", "S"}, "Tightness"},
       {{"--set", "ImageProcessing.tightness=3px", "S"}, "3px"},
+      {{"--set", "general.numberOfThreads=0", "S"}, "1 or more"},
+      {{"--set", "output.deviceWidth=99999999999", "S"}, "99999999999"},
+      {{"--set", "Color.targetPixels=", "S"}, "no colour given"},
+      {{"--set", "Color.targetPixels=12,zz", "S"}, "\"zz\" is no hexadecimal colour"},
+      {{"--set", "output.device=nope", "S"}, "see --list-devices"},
+      {{"--device", "nope", "S"}, "unknown device \"nope\"; see --list-devices"},
+      {{"--format", "pdf", "S"}, "folder, cbz, epub or kepub"},
+      {{"--spreads", "fold", "S"}, "rotate, split or both"},
+      {{"--png-bits", "2", "S"}, "4 or 8"},
       {{"-s", "missing.ini", "S"}, "missing.ini"},
-      {{"Missing"}, "Missing is not a folder"},
+      {{"-s", "folder.ini", "S"}, "folder.ini(1): read error"},
+      {{"-s", "garbage.ini", "S"}, "garbage.ini(1): unmatched '['"},
+      {{"-s", "table.ini", "S"}, "Color.targetPixels: zzz"},
+      {{"-s", "overflow.ini", "S"}, "output.deviceWidth: 99999999999"},
+      {{"--save-settings", "folder.ini"}, "folder.ini is a folder"},
+      {{"Missing"}, "Missing is neither a folder nor a comic archive"},
+      {{"notes.txt"}, "notes.txt is neither a folder nor a comic archive"},
+      {{"-x", "Vol1", "Book.cbz"}, "comic archive"},
       {{"-x", "Vol2", "S"}, "Vol2"},
       {{"-x", ".", "S"}, "SOURCE itself"},
       {{"-o", "S/", "S"}, "Don't convert into the source directory!"},
@@ -114,11 +211,35 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
   };
   for (const auto& [arguments, complaint] : cases) {
     const CliResult result = Run(arguments);
-    EXPECT_EQ(result.status, 2) << arguments.size();
-    EXPECT_TRUE(Contains(result.err, complaint)) << result.err;
+    std::string shown;
+    for (const std::string& argument : arguments) shown += argument + " ";
+    EXPECT_EQ(result.status, 2) << shown;
+    EXPECT_TRUE(Contains(result.err, complaint)) << shown << "\n" << result.err;
   }
   EXPECT_FALSE(fs::exists(Output()));
+  EXPECT_FALSE(fs::exists(m_temp / "Book.cbz_Processed"));
   EXPECT_FALSE(fs::exists(m_temp / "S/S"));
+  EXPECT_FALSE(fs::exists(m_temp / "defaults.ini"));
+  EXPECT_TRUE(fs::is_empty(m_temp / "folder.ini"));
+}
+
+// A current folder deleted under the shell: paths that need it are refused
+// with a message, absolute ones work; nothing escapes as an exception.
+TEST_F(VelloraCliTest, AnswersInADeletedCurrentFolder) {
+  fs::create_directories(m_temp / "gone");
+  const CliResult relative = Run({"-s", m_temp / "small.ini", "S"}, "gone", true);
+  EXPECT_EQ(relative.status, 2);
+  EXPECT_TRUE(Contains(relative.err, "the current folder no longer exists")) << relative.err;
+
+  fs::create_directories(m_temp / "gone");
+  const CliResult save = Run({"--save-settings", "x.ini"}, "gone", true);
+  EXPECT_EQ(save.status, 2);
+  EXPECT_TRUE(Contains(save.err, "vellora-cli: the settings could not be saved")) << save.err;
+
+  fs::create_directories(m_temp / "gone");
+  const CliResult absolute = Run({"-s", m_temp / "small.ini", m_temp / "S"}, "gone", true);
+  EXPECT_EQ(absolute.status, 0) << absolute.err;
+  EXPECT_TRUE(fs::exists(Output() + "/S/000000.png"));
 }
 
 TEST_F(VelloraCliTest, ConvertsTheTreeLeavesOutExcludedFoldersAndSaysWhereItWent) {
@@ -134,10 +255,26 @@ TEST_F(VelloraCliTest, ConvertsTheTreeLeavesOutExcludedFoldersAndSaysWhereItWent
   EXPECT_TRUE(fs::exists(Output() + "/Vol1/000000.png"));
   EXPECT_FALSE(fs::exists(Output() + "/Extra"));
   EXPECT_FALSE(fs::exists(Output() + "/Vol2"));
-  EXPECT_TRUE(Contains(result.out, "Processed: 2/4 pages")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "Processed: 2/2 pages")) << result.out;
   EXPECT_TRUE(Contains(result.out, "Converted 2 folders, 2 pages, into " + Output())) << result.out;
   EXPECT_TRUE(Contains(result.out, "Pages failed: 0"));
   EXPECT_TRUE(Contains(result.out, "Time taken: "));
+}
+
+TEST_F(VelloraCliTest, ConvertsAComicArchiveGivenAsSource) {
+  WriteText(m_temp / "Book.cbz", ArchiveBytes("zip", {{"p1.png", ReadBytes(m_temp / "S/p1.png")}}));
+  const CliResult result = Run({"-s", "small.ini", "-o", "Out", "Book.cbz"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(Contains(result.out, "Converted 1 folders, 1 pages")) << result.out;
+  EXPECT_EQ(PngSize(m_temp / "Out/Book/000000.png").second, 40);
+}
+
+TEST_F(VelloraCliTest, SaysWhenSourceHoldsNoPageAndEndsWithStatusOne) {
+  fs::create_directories(m_temp / "Empty/Sub");
+  WriteText(m_temp / "Empty/readme.txt", "no page");
+  const CliResult result = Run({"-s", "small.ini", "Empty"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_TRUE(Contains(result.out, "No pages found in " + m_temp / "Empty\n")) << result.out;
 }
 
 TEST_F(VelloraCliTest, DrawsAProgressBarOnATerminal) {
@@ -171,7 +308,9 @@ TEST_F(VelloraCliTest, ReportsFailedPagesAndEndsWithStatusOne) {
 
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(Contains(result.err, "page failed: " + m_temp / "S/p2.png: ")) << result.err;
-  EXPECT_TRUE(Contains(result.out, "Pages failed: 1\n  " + m_temp / "S/p2.png: ")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "Pages failed: 1\n")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "1 page could not be converted:\n  " + m_temp / "S/p2.png: "))
+      << result.out;
   EXPECT_TRUE(fs::exists(m_temp / "Out/S/000000.png"));
   EXPECT_FALSE(fs::exists(m_temp / "Out/S/000001.png"));
 }
@@ -190,13 +329,78 @@ TEST_F(VelloraCliTest, TakesSettingsFromTheFileThenSetThenShortForms) {
             0);
   EXPECT_EQ(PngSize(m_temp / "Out/S/000000.png").second, 50);
 
-  // A file that cannot be parsed is reported and its values are not used.
-  WriteText(m_temp / "broken.ini", "[output\n");
-  const CliResult broken = Run({"-s", "broken.ini", "--set", "output.deviceHeight=30", "-o",
-                                "Out2", "S"});
+  // A defaults.ini that merely lies there and cannot be parsed is reported
+  // and its values are not used (a named one is refused: see above).
+  WriteText(m_temp / "defaults.ini", "[output\n");
+  const CliResult broken = Run({"--set", "output.deviceHeight=30", "-o", "Out2", "S"});
   EXPECT_EQ(broken.status, 0);
-  EXPECT_TRUE(Contains(broken.err, "broken.ini")) << broken.err;
+  EXPECT_TRUE(Contains(broken.err, "defaults.ini")) << broken.err;
   EXPECT_EQ(PngSize(m_temp / "Out2/S/000000.png").second, 30);
+}
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  std::vector<std::string> lines;  // lines the saved settings must hold
+};
+
+// What the options and their order do, seen in the settings they save.
+TEST_F(VelloraCliTest, OptionsReachTheSettingsInTheirOrder) {
+  // A gray screen of another size than the default one.
+  const auto& profiles = DeviceProfiles();
+  const auto found = std::find_if(profiles.begin(), profiles.end(), [](const DeviceProfile& p) {
+    return !p.color && p.width != 600 && p.height != 800 && p.width != 123;
+  });
+  ASSERT_NE(found, profiles.end());
+  const DeviceProfile& gray = *found;
+  const std::string id = gray.id;
+  const std::string device = "device=" + id + "\r\n";
+  const std::string width = "deviceWidth=" + std::to_string(gray.width) + "\r\n";
+  const std::string height = "deviceHeight=" + std::to_string(gray.height) + "\r\n";
+  const OptionCase cases[] = {
+      {{"--format", "cbz", "--spreads", "both", "--right-to-left", "--png-bits", "4",
+        "--all-image-types"},
+       {"format=cbz\r\n", "spreads=both\r\n", "rightToLeft=true\r\n", "pngBitDepth=4\r\n",
+        "allImageTypes=true\r\n"}},
+      {{"--device", id}, {device, width, height}},
+      {{"--set", "output.device=" + id}, {device, width, height}},
+      // --device comes first wherever it stands, so an explicit size wins.
+      {{"--set", "output.deviceWidth=123", "--device", id},
+       {"deviceWidth=123\r\n", height}},
+      // The switches come after the --set list.
+      {{"--format", "epub", "--set", "output.format=cbz"}, {"format=epub\r\n"}},
+      {{"--set", "general.numberOfThreads=1000", "-j", "3", "--crush"},
+       {"numberOfThreads=3\r\n", "usePngcrush=true\r\n"}},
+  };
+  for (const OptionCase& c : cases) {
+    const std::string saved = SavedSettings(c.arguments);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(Contains(saved, line)) << c.arguments.front() << " " << line << "\n" << saved;
+    }
+  }
+}
+
+TEST_F(VelloraCliTest, ListsTheDevicesEachUsableWithDevice) {
+  const CliResult list = Run({"--list-devices"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, DeviceListText());
+  int listed = 0;
+  std::istringstream lines(list.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id;
+    words >> id;
+    const DeviceProfile* profile = FindDeviceProfile(id);
+    if (profile == nullptr) continue;  // a heading
+    ++listed;
+    EXPECT_TRUE(Contains(line, std::to_string(profile->width))) << line;
+    EXPECT_TRUE(Contains(line, std::to_string(profile->height))) << line;
+    const std::string saved = SavedSettings({"--device", id});
+    EXPECT_TRUE(Contains(saved, "deviceWidth=" + std::to_string(profile->width) + "\r\n")) << id;
+    EXPECT_TRUE(Contains(saved, std::string("keepColorPictures=") +
+                                    (profile->color ? "true" : "false") + "\r\n"))
+        << id;
+  }
+  EXPECT_GT(listed, 1) << list.out;
 }
 
 TEST_F(VelloraCliTest, SavesTheSettingsInEffectWithoutASourceAndCreatesNoDefaults) {
@@ -204,6 +408,7 @@ TEST_F(VelloraCliTest, SavesTheSettingsInEffectWithoutASourceAndCreatesNoDefault
       Run({"--set", "ImageProcessing.tightness=3", "-j", "5", "--crush", "--save-settings", "x.ini"});
 
   EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Settings written to x.ini\n");
   const std::string saved = ReadBytes(m_temp / "x.ini");
   EXPECT_EQ(saved.rfind("[output]\r\ncreateKindleFiles=true\r\n", 0), 0u) << saved;
   for (const char* line : {"usePngcrush=true\r\n", "numberOfThreads=5\r\n", "tightness=3\r\n",
@@ -211,6 +416,37 @@ TEST_F(VelloraCliTest, SavesTheSettingsInEffectWithoutASourceAndCreatesNoDefault
     EXPECT_TRUE(Contains(saved, line)) << line;
   }
   EXPECT_FALSE(fs::exists(m_temp / "defaults.ini"));
+}
+
+// A special file is written through, never swapped for a regular one.
+TEST_F(VelloraCliTest, SavesSettingsThroughFifosDevicesAndStandardOutput) {
+  const std::vector<std::string> settings = {"--set", "ImageProcessing.tightness=3"};
+  ASSERT_EQ(Run({"--set", "ImageProcessing.tightness=3", "--save-settings", "plain.ini"}).status, 0);
+  const std::string expected = ReadBytes(m_temp / "plain.ini");
+  ASSERT_TRUE(Contains(expected, "tightness=3\r\n"));
+
+  EXPECT_EQ(SavedSettings(settings), expected);
+
+  ASSERT_EQ(mkfifo((m_temp / "pipe").c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = ReadBytes(m_temp / "pipe"); });
+  const CliResult fifo = Run({"--set", "ImageProcessing.tightness=3", "--save-settings", "pipe"});
+  reader.join();
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_EQ(piped, expected);
+  EXPECT_EQ(fifo.out, "");
+  struct stat status {};
+  ASSERT_EQ(stat((m_temp / "pipe").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+  fs::create_symlink("/dev/null", m_temp / "null-link");
+  for (const std::string& target : {std::string("/dev/null"), m_temp / "null-link"}) {
+    const CliResult null = Run({"--save-settings", target});
+    EXPECT_EQ(null.status, 0) << target << null.err;
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << target;
+  }
+  EXPECT_TRUE(fs::is_symlink(m_temp / "null-link"));
 }
 
 TEST_F(VelloraCliTest, CrushesWithPngcrushOnPathAndNeedsIt) {
@@ -227,22 +463,111 @@ TEST_F(VelloraCliTest, CrushesWithPngcrushOnPathAndNeedsIt) {
   EXPECT_FALSE(fs::exists(m_temp / "Out"));
 }
 
-TEST_F(VelloraCliTest, StopsOnInterruptAfterThePagesInFlight) {
+// How a stop reaches the program: 0 for Ctrl-C typed on its terminal,
+// otherwise a signal sent to its process group, as a shell's kill, a
+// service manager or a closing terminal does. Either way every process of
+// the program's group gets it; pngcrush, in a group of its own, does not.
+struct StopCase {
+  const char* name;
+  std::vector<int> signals;
+  bool quietEnd;  // one signal: the run ends and says so; two: the program quits
+};
+
+TEST_F(VelloraCliTest, StopsOnStopSignalsLeavingNothingHalfWritten) {
   WritePage(m_temp / "S/Vol1/a.png");
   WritePage(m_temp / "S/Vol2/b.png");
-  WriteScript(m_temp / "bin/pngcrush",
-              "sleep 1\n"
-              "while [ \"$1\" != -d ]; do shift; done; d=$2; shift 2\n"
-              "for f in \"$@\"; do cp \"$f\" \"$d/${f##*/}\"; done\n");
-  m_path = m_temp / "bin:" + m_path;
+  const std::string marker = m_temp / "pngcrush-started";
+  // Stays busy until it is ended: the stop must come from the run.
+  WriteScript(m_temp / "bin/pngcrush", "echo $$ >> '" + marker + "'\nexec sleep 60\n");
+  const std::string path = m_temp / "bin:" + m_path;
 
-  const CliResult result = Run({"-s", "small.ini", "--crush", "S"}, 500);
+  // Two signals of one kind sent at once would merge into one pending
+  // signal; two kinds stay two, so the second is sure to find the run
+  // still winding down.
+  const StopCase cases[] = {
+      {"Ctrl-C", {0}, true},
+      {"Ctrl-C, then SIGTERM at once", {0, SIGTERM}, false},
+      {"SIGTERM", {SIGTERM}, true},
+      {"SIGHUP", {SIGHUP}, true},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Output());
+    fs::remove(marker);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(m_temp.Path().c_str()) != 0) _exit(127);
+      setenv("PATH", path.c_str(), 1);
+      execl(VELLORA_CLI_PATH, VELLORA_CLI_PATH, "-s", "small.ini", "--crush", "S",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::mutex screenMutex;
+    std::string screen;
+    std::atomic<bool> reading{true};
+    // Reads until the terminal has nothing more to give once the program
+    // has ended: its last lines may still be on their way.
+    std::thread reader([&] {
+      char buffer[4096];
+      for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) {
+          if (reading) continue;
+          break;
+        }
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;
+        std::lock_guard<std::mutex> lock(screenMutex);
+        screen.append(buffer, static_cast<size_t>(got));
+      }
+    });
+    auto screenHas = [&](const std::string& part) {
+      std::lock_guard<std::mutex> lock(screenMutex);
+      return Contains(screen, part);
+    };
 
-  EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_TRUE(Contains(result.out, "Stopped before the end.")) << result.out;
-  EXPECT_FALSE(fs::exists(Output() + "/Vol2"));
-  for (fs::directory_iterator it(Output()), end; it != end; ++it) {
-    EXPECT_NE(it->path().filename().string().rfind("tmp.", 0), 0u) << "scratch folder left";
+    const bool crushing = WaitFor([&] { return !ReadBytes(marker).empty(); });
+    EXPECT_TRUE(crushing);
+    for (size_t i = 0; crushing && i < c.signals.size(); ++i) {
+      if (c.signals[i] == 0) {
+        EXPECT_EQ(write(terminal, "\x03", 1), 1);
+      } else {
+        kill(-child, c.signals[i]);
+      }
+    }
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    reading = false;
+    reader.join();
+    close(terminal);
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(StatusOf(status), 130);
+    EXPECT_TRUE(screenHas("stopping after the pages being converted")) << screen;
+    // The summary shows the run ended by itself; quitting at once skips it.
+    EXPECT_EQ(screenHas("Stopped."), c.quietEnd) << screen;
+    if (c.quietEnd) {
+      EXPECT_FALSE(fs::exists(Output() + "/Vol2"));
+      EXPECT_EQ(FilesNamed(Output(),
+                           [](const std::string& name) {
+                             return name.rfind(".vellora-staging", 0) == 0;
+                           }),
+                std::vector<std::string>());
+    }
+    EXPECT_EQ(FilesNamed(Output(),
+                         [](const std::string& name) { return Contains(name, ".part"); }),
+              std::vector<std::string>());
+    std::istringstream pids(ReadBytes(marker));
+    for (pid_t pid; pids >> pid;) {
+      EXPECT_TRUE(WaitFor([pid] { return !ProcessRuns(pid); }, 3)) << "pngcrush left running";
+      kill(pid, SIGKILL);
+    }
   }
 }
 

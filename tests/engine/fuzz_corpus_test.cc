@@ -1,5 +1,6 @@
-// Replays the page inputs kept from fuzzing (fuzz/corpus/convert_image):
-// each file is named for what it must do, "converts-..." or "refused-...".
+// Replays the page inputs kept from fuzzing (fuzz/corpus/convert_image and
+// fuzz/corpus/decode_page): each file is named for what it must do,
+// "converts-..." / "decodes-..." or "refused-...".
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "engine_test_support.h"
 #include "fuzz/convert_page_bytes.h"
+#include "fuzz/decode_page_bytes.h"
 
 namespace {
 
@@ -26,6 +28,23 @@ TEST(FuzzCorpus, PageInputsConvertOrAreRefusedAsNamed) {
                                                  bytes.size(), scratch.path()))
         << name;
     EXPECT_EQ(converted, name.rfind("converts-", 0) == 0) << name;
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
+}
+
+TEST(FuzzCorpus, DecoderInputsDecodeOrAreRefusedAsNamed) {
+  const std::string corpus = std::string(VELLORA_SOURCE_DIR) + "/fuzz/corpus/decode_page";
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool decoded = false;
+    EXPECT_NO_THROW(decoded = DecodePageFuzzBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                  bytes.size()))
+        << name;
+    EXPECT_EQ(decoded, name.rfind("decodes-", 0) == 0) << name;
     ++replayed;
   }
   EXPECT_GT(replayed, 0);

@@ -4,17 +4,24 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "encoded_pages.h"
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
 #include "engine_test_support.h"
 
 namespace {
+
+const std::string& PlainText() {
+  static const std::string text = "Chapter 1\nnot a picture\n";
+  return text;
+}
 
 // What CImg's own readers give, with 16-bit samples reduced to their high
 // byte. Used as the reference for our readers.
@@ -174,6 +181,151 @@ TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
     }
   }
   if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+}
+
+// A page decoded from a file and from the same bytes in memory: the same
+// samples, the same warnings, the same refusal.
+void ExpectMemoryDecodesLikeFile(const std::string& path) {
+  SCOPED_TRACE(path);
+  const std::string bytes = encoded_pages::FileBytes(path);
+  std::string file_error, memory_error;
+  DecodedPage from_file, from_memory;
+  try {
+    from_file = DecodePageFile(path);
+  } catch (const PageError& error) {
+    file_error = error.what();
+  }
+  try {
+    from_memory = DecodePageBytes(path, encoded_pages::Data(bytes), bytes.size());
+  } catch (const PageError& error) {
+    memory_error = error.what();
+  }
+  EXPECT_EQ(memory_error, file_error);
+  EXPECT_EQ(from_memory.image, from_file.image);
+  EXPECT_EQ(from_memory.warnings, from_file.warnings);
+  if (file_error.empty()) {
+    EXPECT_EQ(from_file.image, ReadPage(path));
+  }
+}
+
+TEST(DecodePage, MemoryDecodesLikeTheFileOnTheTestSuites) {
+  int files = 0;
+  for (const char* suite : {"pngsuite", "jpeg"}) {
+    const std::string folder = CorpusFolder(suite);
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      ExpectMemoryDecodesLikeFile(entry.path().string());
+      ++files;
+    }
+  }
+  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+}
+
+TEST(DecodePage, MemoryDecodesLikeTheFileForEveryFormat) {
+  using namespace encoded_pages;
+  TempFolder folder;
+  const VImage colour = NoisePage(45, 31, 3, 61), gray = NoisePage(45, 31, 1, 62);
+  const std::vector<std::pair<std::string, Bytes>> pages = {
+      {"gray.png", PngBytes(gray, folder)},
+      {"colour.png", PngBytes(colour, folder)},
+      {"alpha.png", PngBytes(NoisePage(45, 31, 4, 63), folder)},
+      {"gray.jpg", JpegBytes(gray, folder)},
+      {"colour.jpeg", JpegBytes(colour, folder)},
+      {"cut.jpg", JpegBytes(colour, folder).substr(0, 700)},
+      {"colour.webp", WebpBytes(colour)},
+      {"colour.bmp", BmpBytes(colour, folder)},
+      {"colour.tif", TiffBytes({{colour}}, folder)},
+      {"gray.tif", TiffBytes({{gray, PHOTOMETRIC_MINISBLACK}}, folder)},
+      {"broken.png", PngBytes(gray, folder).substr(0, 100)},
+  };
+  for (const auto& [name, bytes] : pages) {
+    WriteFile(folder / name, bytes);
+    ExpectMemoryDecodesLikeFile(folder / name);
+  }
+}
+
+bool HasWarning(const DecodedPage& page, const std::string& part) {
+  return std::any_of(page.warnings.begin(), page.warnings.end(),
+                     [&](const std::string& warning) { return warning.find(part) != std::string::npos; });
+}
+
+// What the libraries recover from is reported in their words, and the page
+// is decoded as it always was.
+TEST(DecodePage, RecoverableDamageGivesWarningsAndThePage) {
+  using namespace encoded_pages;
+  TempFolder folder;
+  const VImage page = NoisePage(96, 80, 3, 71);
+  const Bytes jpeg = JpegBytes(page, folder);
+  EXPECT_TRUE(DecodePageBytes("whole.jpg", Data(jpeg), jpeg.size()).warnings.empty());
+
+  WriteFile(folder / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  const DecodedPage cut = DecodePageFile(folder / "cut.jpg");
+  EXPECT_TRUE(HasWarning(cut, "Premature end of JPEG file")) << ::testing::PrintToString(cut.warnings);
+  EXPECT_EQ(cut.image, LibraryRead(folder / "cut.jpg"));
+
+  // A damaged checksum on a text chunk: libpng drops the chunk and says so.
+  page.save_png((folder / "plain.png").c_str());
+  Bytes png = FileBytes(folder / "plain.png");
+  const std::size_t idat = png.find("IDAT") - 4;
+  Bytes text = "tEXtTitle";
+  text.push_back('\0');
+  text += "Vol 1";
+  Bytes chunk;
+  for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<char>(((text.size() - 4) >> (8 * i)) & 0xFF));
+  chunk += text + "\xDE\xAD\xBE\xEF";
+  png.insert(idat, chunk);
+  const DecodedPage damaged = DecodePageBytes("damaged.png", Data(png), png.size());
+  EXPECT_TRUE(HasWarning(damaged, "CRC error")) << ::testing::PrintToString(damaged.warnings);
+  EXPECT_EQ(damaged.image, page);
+}
+
+// Which decoder a name and its bytes get: the extension's, then the
+// content's; the message names what was tried.
+TEST(DecodePage, ChoosesTheDecoderByExtensionThenContent) {
+  using namespace encoded_pages;
+  TempFolder folder;
+  const VImage page = NoisePage(20, 14, 3, 81);
+  const Bytes png = PngBytes(page, folder), webp = WebpBytes(page), bmp = BmpBytes(page, folder);
+  const Bytes tif = TiffBytes({{page}}, folder);
+  const Bytes gif = GifBytes(20, 14, {256, GifColorType{1, 2, 3}}, {});
+  const struct {
+    const char* name;
+    const Bytes* bytes;
+    PageFormat by_name, by_content;
+    const char* refusal;  // nullptr: decodes to `page`
+  } cases[] = {
+      {"page.PNG", &png, PageFormat::kPng, PageFormat::kPng, nullptr},
+      {"page.gif", &png, PageFormat::kGif, PageFormat::kPng, nullptr},
+      {"page.jpg", &webp, PageFormat::kJpeg, PageFormat::kWebp, nullptr},
+      {"page.png", &tif, PageFormat::kPng, PageFormat::kTiff, nullptr},
+      {"page.bmp", &png, PageFormat::kBmp, PageFormat::kPng, nullptr},
+      {"page.TIFF", &bmp, PageFormat::kTiff, PageFormat::kBmp, nullptr},
+      {"page.txt", &webp, PageFormat::kUnknown, PageFormat::kWebp, nullptr},
+      {"no-extension", &bmp, PageFormat::kUnknown, PageFormat::kBmp, nullptr},
+      {"dir.png/page", &tif, PageFormat::kUnknown, PageFormat::kTiff, nullptr},
+      {"page.Webp", &gif, PageFormat::kWebp, PageFormat::kGif, "holds no image"},
+      {"page.heic", &PlainText(), PageFormat::kUnknown, PageFormat::kUnknown,
+       "not an image Vellora reads"},
+      {"page.png", &PlainText(), PageFormat::kPng, PageFormat::kUnknown, "not a PNG file"},
+      {"page.jfif", &PlainText(), PageFormat::kJpeg, PageFormat::kUnknown, "invalid JPEG file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes& bytes = *c.bytes;
+    EXPECT_EQ(FormatFromExtension(c.name), c.by_name);
+    EXPECT_EQ(FormatFromBytes(Data(bytes), bytes.size()), c.by_content);
+    try {
+      const DecodedPage decoded = DecodePageBytes(c.name, Data(bytes), bytes.size());
+      EXPECT_EQ(c.refusal, nullptr);
+      EXPECT_EQ(decoded.image, page);
+    } catch (const PageError& error) {
+      ASSERT_NE(c.refusal, nullptr) << error.what();
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind(std::string(c.name) + ": ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    }
+  }
 }
 
 }  // namespace

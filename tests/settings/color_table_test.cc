@@ -1,6 +1,8 @@
 #include "settings/color_table.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,28 @@ TEST(ParseColorTable, DefaultTextGivesTheRecordsDefaultLevels) {
   std::vector<int> levels;
   ParseColorTable(kDefaultColorTableText, levels);
   EXPECT_EQ(levels, ConversionSettings().targetPixels);
+}
+
+// Each of these reads as some table, and the bad ones as black pages:
+// the strict readers must tell them apart.
+TEST(ColorTableProblem, AcceptsHexEntriesOnlyAndAtLeastOne) {
+  for (const char* good : {"000000", "ff", "000000, 111111, AAAAAA", " 7f\t", "a1b2c3,000000",
+                           "123456789abcdef0123"}) {
+    EXPECT_EQ(ColorTableProblem(good), std::nullopt) << '"' << good << '"';
+  }
+  const std::pair<const char*, const char*> bad[] = {
+      {"", "no colour given"},         {"   ", "no colour given"},
+      {"zzz", "\"zzz\""},             {"12,zz", "\"zz\""},
+      {"10,,20", "\"\""},             {",", "\"\""},
+      {"80 80", "\"80 80\""},         {"0x1f", "\"0x1f\""},
+      {"-1", "\"-1\""},               {"#808080", "\"#808080\""},
+      {"ffffff,000000,", "\"\""},
+  };
+  for (const auto& [text, named] : bad) {
+    const std::optional<std::string> problem = ColorTableProblem(text);
+    ASSERT_TRUE(problem.has_value()) << '"' << text << '"';
+    EXPECT_NE(problem->find(named), std::string::npos) << *problem;
+  }
 }
 
 TEST(ColorTableText, FirstEntryLowerCaseLaterOnesUpperCaseInListOrder) {

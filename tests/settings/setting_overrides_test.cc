@@ -1,5 +1,6 @@
 #include "settings/setting_overrides.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/conversion_settings.h"
+#include "settings/device_profiles.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -31,6 +33,10 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
       {"ImageProcessing.dither", "false", [](ConversionSettings& s) { s.dither = false; }},
       {"Color.targetPixels", "ff, 00,80", [](ConversionSettings& s) { s.targetPixels = {0, 128, 255}; }},
       {"output.crusherOptions", " -brute ", [](ConversionSettings& s) { s.crusherOptions = " -brute "; }},
+      {"output.format", "kepub", [](ConversionSettings& s) { s.format = "kepub"; }},
+      {"ImageProcessing.spreads", "split", [](ConversionSettings& s) { s.spreads = "split"; }},
+      {"output.pngBitDepth", "4", [](ConversionSettings& s) { s.pngBitDepth = 4; }},
+      {"general.numberOfThreads", "1000", [](ConversionSettings& s) { s.numberOfThreads = 1000; }},
   };
   for (const OverrideCase& c : cases) {
     SCOPED_TRACE(c.path + "=" + c.value);
@@ -43,11 +49,45 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
 }
 
 TEST(ApplySettingOverride, EveryListedKeyTakesItsListedValue) {
+  // The device goes first: it sets the screen size, which the listed sizes
+  // then override, as --device before --set does on the command line.
+  // An id of the device table: an unknown one is refused.
+  ConversionSettings changed = ChangedSettings();
+  changed.device = DeviceProfiles().back().id;
+  auto values = SettingValues(changed);
+  std::stable_partition(values.begin(), values.end(),
+                        [](const auto& entry) { return entry.first == "output.device"; });
   ConversionSettings settings;
-  for (const auto& [path, value] : SettingValues(ChangedSettings())) {
+  for (const auto& [path, value] : values) {
     EXPECT_EQ(ApplySettingOverride(settings, path, value), std::nullopt) << path;
   }
-  EXPECT_EQ(settings, ChangedSettings());
+  EXPECT_EQ(settings, changed);
+}
+
+// Every profile of the table: its size, and colour pictures for a colour
+// screen only; the choice of no device leaves the size alone.
+TEST(ApplySettingOverride, ADeviceBringsItsScreenFromItsProfile) {
+  int profiles = 0;
+  for (const DeviceProfile& profile : DeviceProfiles()) {
+    ++profiles;
+    SCOPED_TRACE(profile.id);
+    ConversionSettings expected = ChangedSettings();
+    expected.keepColorPictures = false;
+    ConversionSettings settings = expected;
+    expected.device = profile.id;
+    expected.deviceWidth = profile.width;
+    expected.deviceHeight = profile.height;
+    expected.keepColorPictures = profile.color;
+    EXPECT_EQ(ApplySettingOverride(settings, "output.device", profile.id), std::nullopt);
+    EXPECT_EQ(settings, expected);
+  }
+  EXPECT_GT(profiles, 1);
+
+  ConversionSettings settings = ChangedSettings();
+  ConversionSettings expected = ChangedSettings();
+  expected.device = "";
+  EXPECT_EQ(ApplySettingOverride(settings, "output.device", ""), std::nullopt);
+  EXPECT_EQ(settings, expected);
 }
 
 struct RejectedCase {
@@ -71,6 +111,24 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
       {"deviceHeight", "1", "unknown setting \"deviceHeight\""},
       {"output.deviceHeight.x", "1", "unknown setting \"output.deviceHeight.x\""},
       {"", "1", "unknown setting \"\""},
+      // Values that convert but are none of the choices, or would ruin every page.
+      {"general.numberOfThreads", "0",
+       "general.numberOfThreads takes a number of 1 or more, not \"0\""},
+      {"general.numberOfThreads", "-1",
+       "general.numberOfThreads takes a number of 1 or more, not \"-1\""},
+      {"output.deviceWidth", "99999999999",
+       "output.deviceWidth takes an integer, not \"99999999999\""},
+      {"output.format", "pdf", "output.format takes folder, cbz, epub or kepub, not \"pdf\""},
+      {"output.format", "EPUB", "output.format takes folder, cbz, epub or kepub, not \"EPUB\""},
+      {"ImageProcessing.spreads", "", "ImageProcessing.spreads takes rotate, split or both, not \"\""},
+      {"output.pngBitDepth", "16", "output.pngBitDepth takes 4 or 8, not \"16\""},
+      {"output.pngBitDepth", "four", "output.pngBitDepth takes an integer, not \"four\""},
+      {"Color.targetPixels", "zzz", "Color.targetPixels: \"zzz\" is no hexadecimal colour (such as 808080)"},
+      {"Color.targetPixels", "12,zz", "Color.targetPixels: \"zz\" is no hexadecimal colour (such as 808080)"},
+      {"Color.targetPixels", "",
+       "Color.targetPixels: no colour given: the table takes hexadecimal colours such as "
+       "000000,808080,FFFFFF"},
+      {"output.device", "no-such-reader", "unknown device \"no-such-reader\""},
   };
   for (const RejectedCase& c : cases) {
     ConversionSettings settings = ChangedSettings();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,12 +170,84 @@ TEST_F(SettingsFileTest, LoadTakesConvertibleValuesOfKnownKeysOnly) {
   }
 }
 
+struct StrictCase {
+  const char* name;
+  std::string fileText;
+  std::vector<std::string> rejected;
+  // What the file changes in ChangedSettings() (targetPixels rebuilt as above
+  // unless the file names a table).
+  std::function<void(ConversionSettings&)> change;
+};
+
+// The lenient reading drops these quietly, or reads a typo as black pages;
+// the strict one lists each and keeps the field, and takes the rest.
+TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
+  const std::vector<int> defaultLevels = ConversionSettings().targetPixels;
+  const StrictCase cases[] = {
+      {"every value usable", "[output]\ndeviceWidth=1000\nformat=cbz\n[Color]\ntargetPixels=00,ff\n",
+       {},
+       [](ConversionSettings& s) {
+         s.deviceWidth = 1000;
+         s.format = "cbz";
+         s.targetPixels = {0, 255};
+       }},
+      {"overflow and words", "[output]\ndeviceWidth=99999999999\nusePngcrush=yes\ndeviceHeight=900\n",
+       {"output.deviceWidth: 99999999999", "output.usePngcrush: yes"},
+       [](ConversionSettings& s) { s.deviceHeight = 900; }},
+      {"choices", "[output]\nformat=pdf\npngBitDepth=2\n[ImageProcessing]\nspreads=fold\n",
+       {"output.format: pdf", "output.pngBitDepth: 2", "ImageProcessing.spreads: fold"},
+       [](ConversionSettings&) {}},
+      {"colour table that is not hex", "[Color]\ntargetPixels=12,zz\n",
+       {"Color.targetPixels: 12,zz"},
+       [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},
+      {"empty colour table", "[Color]\ntargetPixels=\n", {"Color.targetPixels: "},
+       [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},
+  };
+  for (const StrictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = PathOf("strict.ini");
+    WriteBytes(file, c.fileText);
+    ConversionSettings expected = ChangedSettings();
+    expected.targetPixels = defaultLevels;
+    c.change(expected);
+
+    ConversionSettings settings = ChangedSettings();
+    std::vector<std::string> rejected;
+    EXPECT_EQ(LoadSettingsFile(settings, file, &rejected), std::nullopt);
+    EXPECT_EQ(rejected, c.rejected);
+    EXPECT_EQ(settings, expected);
+  }
+}
+
+TEST_F(SettingsFileTest, StrictLoadCreatesNothingAndFailsAsTheLenientOneDoes) {
+  const std::string missing = PathOf("missing.ini");
+  const std::string folder = PathOf("folder");
+  const std::string broken = PathOf("broken.ini");
+  fs::create_directory(folder);
+  WriteBytes(broken, "[output\n");
+  ConversionSettings settings = ChangedSettings();
+  std::vector<std::string> rejected;
+  EXPECT_EQ(LoadSettingsFile(settings, missing, &rejected), missing + ": cannot open file");
+  EXPECT_EQ(LoadSettingsFile(settings, folder, &rejected), folder + "(1): read error");
+  EXPECT_EQ(LoadSettingsFile(settings, broken, &rejected), broken + "(1): unmatched '['");
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(rejected.empty());
+  EXPECT_EQ(settings, ChangedSettings());
+}
+
 TEST_F(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
   const std::string file = PathOf("defaults.ini");
   ASSERT_EQ(SaveSettingsFile(ChangedSettings(), file), std::nullopt);
   ConversionSettings loaded;
   EXPECT_EQ(LoadSettingsFile(loaded, file), std::nullopt);
   EXPECT_EQ(loaded, ChangedSettings());
+
+  // Whatever is saved, the strict reading takes whole.
+  ConversionSettings strict;
+  std::vector<std::string> rejected;
+  EXPECT_EQ(LoadSettingsFile(strict, file, &rejected), std::nullopt);
+  EXPECT_TRUE(rejected.empty()) << rejected.front();
+  EXPECT_EQ(strict, ChangedSettings());
 }
 
 TEST_F(SettingsFileTest, SaveWritesWhatLoadReadInItsOwnFormsAndDropsUnknownKeys) {

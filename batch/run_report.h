@@ -1,0 +1,24 @@
+#ifndef VELLORA_BATCH_RUN_REPORT_H
+#define VELLORA_BATCH_RUN_REPORT_H
+
+#include <string>
+#include <vector>
+
+#include "batch/run_observer.h"
+#include "batch/scan_folder_tree.h"
+
+// The problems of a run grouped for the user, the same groups in the same
+// order for the window's end message and the command line's summary.
+struct ReportGroup {
+  std::string heading;             // "3 pages could not be converted:"
+  std::vector<std::string> lines;  // "path: reason", in the order they came
+};
+
+// Failed pages, skipped folders (the scan's first), pages kept unshrunk,
+// warnings, files that are not pages, other problems; empty groups left out.
+// `scanWarnings`: folders the scan met twice through links (converted once).
+std::vector<ReportGroup> GroupRunProblems(const RunSummary& summary,
+                                          const std::vector<SkippedFolder>& scanSkipped,
+                                          const std::vector<SkippedFolder>& scanWarnings = {});
+
+#endif

@@ -1,0 +1,12 @@
+#ifndef VELLORA_SOURCE_ARCHIVE_NAME_H
+#define VELLORA_SOURCE_ARCHIVE_NAME_H
+
+#include <string>
+
+// True when the name ends, ignoring case, in one of the comic archive
+// extensions: .cbz .zip .cbr .rar .cb7 .7z .cbt .tar. The name decides only
+// whether a file is offered as a book; the reader itself goes by content, so
+// a .cbz that is really a rar still opens.
+bool IsArchiveName(const std::string& name);
+
+#endif

@@ -1,0 +1,72 @@
+#ifndef VELLORA_SOURCE_PAGE_SOURCE_H
+#define VELLORA_SOURCE_PAGE_SOURCE_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "source/archive_listing.h"
+
+// Where a book's pages come from: a folder of image files, or a comic
+// archive read in memory. Either way the pages have one reading order (the
+// natural order of their names; in an archive, of their whole paths, so its
+// inner folders are flattened in that order) and reach the converter one by
+// one.
+
+// True for the names a comic archive may hold as pages: every image type
+// the page reader decodes.
+bool IsArchivePageName(const std::string& name);
+
+// One page on its way to the converter.
+struct SourcePage {
+  int position = 0;       // in reading order, from 0
+  std::string name;       // for messages and the decoder's choice: the file, or the entry
+  std::string path;       // a folder's page: its file; empty for an archive's
+  std::string entry;      // an archive's page: the entry's name, which tells its format
+  std::vector<unsigned char> bytes;   // an archive's page
+  std::optional<std::string> error;   // could not be read: the page fails with this
+};
+
+class PageSource {
+ public:
+  // Lists the book's pages; nothing is read yet. A book that cannot be
+  // listed has Error() and no pages.
+  static PageSource ForFolder(const std::string& folder, bool allImageTypes);
+  static PageSource ForArchive(const std::string& archive);
+
+  const std::optional<std::string>& Error() const { return m_error; }
+  int PageCount() const { return static_cast<int>(m_names.size()); }
+  // Files that look like images but are not pages (folders), and archive
+  // entries worth a word (an archive inside, an encrypted entry...), as
+  // "name: reason" for archives and plain names for folders.
+  const std::vector<std::string>& NotPages() const { return m_notPages; }
+  const std::vector<std::string>& Remarks() const { return m_remarks; }
+
+  // Hands every page to `deliver` once: a folder's in reading order, an
+  // archive's in the archive's own order (one pass, as solid archives must
+  // be read; pages are numbered by reading order all the same). Stops early
+  // when `deliver` gives false. A page that cannot be read is delivered with
+  // its error; when the archive breaks off, every page not yet delivered
+  // comes with that reason.
+  void Feed(const std::function<bool(SourcePage)>& deliver) const;
+
+ private:
+  std::string m_path;
+  bool m_archive = false;
+  std::vector<std::string> m_names;           // reading order
+  std::vector<ArchiveEntryInfo> m_entries;    // archives: the same pages, reading order
+  std::vector<std::string> m_notPages;
+  std::vector<std::string> m_remarks;
+  std::optional<std::string> m_error;
+};
+
+// The first page of a book, for a preview. Throws std::runtime_error saying
+// why when there is none or it cannot be read.
+struct PageBytes {
+  std::string name;
+  std::vector<unsigned char> bytes;
+};
+PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allImageTypes);
+
+#endif

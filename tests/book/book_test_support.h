@@ -1,0 +1,128 @@
+#ifndef VELLORA_TESTS_BOOK_BOOK_TEST_SUPPORT_H
+#define VELLORA_TESTS_BOOK_BOOK_TEST_SUPPORT_H
+
+#include <minizip/unzip.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "book/book_info.h"
+#include "book/book_page.h"
+
+// A fresh folder under the system's temp folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellora-book-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A gray PNG of deterministic noise (so it barely compresses), different for
+// each seed.
+inline BookPage WriteNoisePng(const std::string& file, int width, int height, unsigned seed) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
+  unsigned state = seed * 2654435761u + 1;
+  for (unsigned char& pixel : pixels) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    pixel = static_cast<unsigned char>(state >> 24);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_GRAY;
+  if (!png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr)) {
+    throw std::runtime_error(std::string("test page: ") + image.message);
+  }
+  return BookPage{file, width, height};
+}
+
+// Three pages of different sizes, the way a converted folder hands them over.
+inline std::vector<BookPage> ThreePages(const TempFolder& folder, unsigned seed = 1) {
+  return {WriteNoisePng(folder / "cover.png", 48, 64, seed),
+          WriteNoisePng(folder / "b page.png", 40, 60, seed + 1),
+          WriteNoisePng(folder / "spread.png", 60, 40, seed + 2)};
+}
+
+// A title with everything XML must escape, non-ASCII text, an invalid UTF-8
+// byte and a control character XML forbids; and how it must read back.
+inline const std::string kHostileTitle = "Tom & Jerry <\"Vol\" 1> \xE6\x97\xA5\xE6\x9C\xAC\xFF end\x01";
+inline const std::string kHostileTitleRead =
+    "Tom & Jerry <\"Vol\" 1> \xE6\x97\xA5\xE6\x9C\xAC\xEF\xBF\xBD end\xEF\xBF\xBD";
+
+struct ZipEntry {
+  std::string name;
+  int method = -1;           // 0 stored, 8 deflated
+  unsigned long localExtra = 0;
+  unsigned long centralExtra = 0;
+  unsigned long dosDate = 0;  // date and time, DOS style
+  std::string bytes;
+};
+
+// Every entry of a zip file in archive order, checked against its CRC.
+inline std::vector<ZipEntry> ReadZip(const std::string& path) {
+  unzFile zip = unzOpen64(path.c_str());
+  if (zip == nullptr) throw std::runtime_error("not a zip: " + path);
+  std::vector<ZipEntry> entries;
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    char name[512];
+    unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    ZipEntry entry;
+    entry.name = name;
+    entry.method = static_cast<int>(info.compression_method);
+    entry.centralExtra = info.size_file_extra;
+    entry.dosDate = info.dosDate;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) throw std::runtime_error("bad entry " + entry.name);
+    entry.localExtra = static_cast<unsigned long>(unzGetLocalExtrafield(zip, nullptr, 0));
+    char buffer[4096];
+    int got;
+    while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) entry.bytes.append(buffer, got);
+    if (got < 0 || unzCloseCurrentFile(zip) != UNZ_OK) {
+      throw std::runtime_error("corrupt entry " + entry.name);
+    }
+    entries.push_back(entry);
+  }
+  unzClose(zip);
+  return entries;
+}
+
+inline std::vector<std::string> EntryNames(const std::vector<ZipEntry>& entries) {
+  std::vector<std::string> names;
+  for (const ZipEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+inline const ZipEntry& Entry(const std::vector<ZipEntry>& entries, const std::string& name) {
+  for (const ZipEntry& entry : entries) {
+    if (entry.name == name) return entry;
+  }
+  throw std::runtime_error("no entry " + name);
+}
+
+#endif

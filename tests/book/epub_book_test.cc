@@ -1,0 +1,171 @@
+#include "book/epub_book.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "tests/book/book_test_support.h"
+
+namespace {
+
+namespace pt = boost::property_tree;
+
+pt::ptree ParseXml(const std::string& bytes) {
+  pt::ptree xml;
+  std::istringstream text(bytes);
+  pt::read_xml(text, xml);
+  return xml;
+}
+
+std::string Identifier(const std::string& book) {
+  return ParseXml(Entry(ReadZip(book), "OEBPS/content.opf").bytes)
+      .get<std::string>("package.metadata.dc:identifier");
+}
+
+TEST(EpubBook, IsAFixedLayoutBookOfTheGivenPages) {
+  TempFolder folder;
+  const std::vector<BookPage> pages = ThreePages(folder);
+  BookInfo info;
+  info.title = kHostileTitle;
+  info.rightToLeft = true;
+  const std::string book = folder / "book.epub";
+  WriteEpubBook(book, info, pages);
+
+  // Readers sniff the type from the first local header: "mimetype", no extra
+  // field, stored, so its text sits at a fixed offset.
+  const std::string raw = FileBytes(book);
+  ASSERT_GT(raw.size(), 58u);
+  EXPECT_EQ(raw.substr(30, 28), "mimetypeapplication/epub+zip");
+
+  const std::vector<ZipEntry> entries = ReadZip(book);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].name, "mimetype");
+  EXPECT_EQ(entries[0].method, 0);
+  EXPECT_EQ(entries[0].localExtra, 0u);
+  EXPECT_EQ(entries[0].centralExtra, 0u);
+
+  const pt::ptree opf = ParseXml(Entry(entries, "OEBPS/content.opf").bytes);
+  const pt::ptree& package = opf.get_child("package");
+  EXPECT_EQ(package.get<std::string>("metadata.dc:title"), kHostileTitleRead);
+  std::map<std::string, std::string> properties;
+  for (const auto& child : package.get_child("metadata")) {
+    if (child.first == "meta") {
+      const pt::ptree& a = child.second.get_child("<xmlattr>");
+      properties[a.get("property", a.get("name", ""))] =
+          a.get("content", child.second.get_value<std::string>());
+    }
+  }
+  EXPECT_EQ(properties["rendition:layout"], "pre-paginated");
+  EXPECT_EQ(properties["fixed-layout"], "true");
+  EXPECT_EQ(properties["original-resolution"], "60x64");
+  EXPECT_EQ(properties["primary-writing-mode"], "horizontal-rl");
+  EXPECT_EQ(package.get<std::string>("spine.<xmlattr>.page-progression-direction"), "rtl");
+
+  std::map<std::string, pt::ptree> manifest;
+  for (const auto& item : package.get_child("manifest")) {
+    manifest[item.second.get<std::string>("<xmlattr>.id")] = item.second.get_child("<xmlattr>");
+  }
+  std::vector<std::string> spine;
+  for (const auto& itemref : package.get_child("spine")) {
+    if (itemref.first == "itemref") spine.push_back(itemref.second.get<std::string>("<xmlattr>.idref"));
+  }
+  ASSERT_EQ(spine.size(), pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    // Follow the spine to the page document, and the page document to its image.
+    const std::string document = "OEBPS/" + manifest.at(spine[i]).get<std::string>("href");
+    const pt::ptree xhtml = ParseXml(Entry(entries, document).bytes);
+    std::string viewport;
+    for (const auto& child : xhtml.get_child("html.head")) {
+      if (child.first == "meta" && child.second.get("<xmlattr>.name", "") == "viewport") {
+        viewport = child.second.get<std::string>("<xmlattr>.content");
+      }
+    }
+    EXPECT_EQ(viewport, "width=" + std::to_string(pages[i].width) +
+                            ", height=" + std::to_string(pages[i].height));
+    const std::string src = xhtml.get<std::string>("html.body.img.<xmlattr>.src");
+    ASSERT_EQ(src.rfind("../", 0), 0u);
+    const ZipEntry& image = Entry(entries, "OEBPS/" + src.substr(3));
+    EXPECT_EQ(image.method, 0) << "pages are stored";
+    EXPECT_TRUE(image.bytes == FileBytes(pages[i].file));
+    bool isCover = false;
+    for (const auto& item : manifest) {
+      if ("OEBPS/" + item.second.get<std::string>("href") == image.name) {
+        isCover = item.second.get("properties", "") == "cover-image";
+      }
+    }
+    EXPECT_EQ(isCover, i == 0);
+  }
+}
+
+TEST(EpubBook, IdentifierFollowsTitleAndPageContent) {
+  TempFolder folder;
+  BookInfo info;
+  info.title = "Volume";
+  WriteEpubBook(folder / "a.epub", info, ThreePages(folder, 1));
+  WriteEpubBook(folder / "b.epub", info, ThreePages(folder, 7));  // same sizes, other pixels
+  info.title = "Volume 2";
+  WriteEpubBook(folder / "c.epub", info, ThreePages(folder, 7));
+  const std::string a = Identifier(folder / "a.epub");
+  const std::string b = Identifier(folder / "b.epub");
+  const std::string c = Identifier(folder / "c.epub");
+  EXPECT_EQ(a.rfind("urn:uuid:", 0), 0u) << a;
+  EXPECT_NE(a, b);
+  EXPECT_NE(b, c);
+}
+
+struct EpubcheckResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Debian installs epubcheck as an executable jar, which runs by itself only
+// where binfmt_misc knows jars; java -jar runs it everywhere. A short run
+// needs no optimising compiler: the quick one alone halves its CPU time.
+EpubcheckResult RunEpubcheck(const std::string& book) {
+  const std::string command =
+      "e=$(readlink -f \"$(command -v epubcheck)\"); "
+      "case \"$e\" in *.jar) exec java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar \"$e\" \"$0\" ;; *) exec \"$e\" \"$0\" ;; esac";
+  EpubcheckResult result;
+  FILE* pipe = ::popen(("sh -c '" + command + "' '" + book + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// epubcheck starts a JVM, many seconds each: one test checks both
+// directions, the two runs side by side.
+TEST(EpubBook, PassesEpubcheckInBothDirections) {
+  if (std::system("command -v epubcheck >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "epubcheck is not installed (Debian package epubcheck)";
+  }
+  TempFolder folder;
+  const std::vector<BookPage> pages = ThreePages(folder);
+  std::vector<std::future<EpubcheckResult>> checks;
+  for (bool rightToLeft : {false, true}) {
+    BookInfo info;
+    info.title = kHostileTitle;
+    info.rightToLeft = rightToLeft;
+    const std::string book = folder / (rightToLeft ? "rtl.epub" : "ltr.epub");
+    WriteEpubBook(book, info, pages);
+    checks.push_back(std::async(std::launch::async, RunEpubcheck, book));
+  }
+  for (std::future<EpubcheckResult>& check : checks) {
+    const EpubcheckResult result = check.get();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("FATAL"), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace
