@@ -41,11 +41,8 @@ cmake --build "$build-asan" -j "$jobs"
 ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 echo "== address and undefined-behaviour checks: $((SECONDS - started)) s"
 
+# The threaded code: the run with its workers, page queue and crushing pass.
 configure_sanitized "$build-tsan" thread
-if ctest --test-dir "$build-tsan" -N -R '^batch_tests$' | grep -q 'Total Tests: 1'; then
-  cmake --build "$build-tsan" -j "$jobs" --target batch_tests
-  ctest --test-dir "$build-tsan" -R '^batch_tests$' --output-on-failure
-  echo "== thread checks: $((SECONDS - started)) s"
-else
-  echo "== thread checks: no batch tests yet"
-fi
+cmake --build "$build-tsan" -j "$jobs" --target batch_tests
+"$build-tsan/tests/batch_tests"
+echo "== thread checks: $((SECONDS - started)) s"

@@ -535,4 +535,57 @@ TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
   }
 }
 
+// An archive is a book beside the folders: its pages, in natural order of
+// their paths whatever order it stores them in, give the same pages as the
+// same files in a folder.
+TEST_F(ConversionRunTest, ConvertsAComicArchiveLikeTheFolderOfItsPages) {
+  for (const auto& [name, height] :
+       std::vector<std::pair<std::string, int>>{{"p1.png", 60}, {"p2.png", 90}, {"p10.png", 120}}) {
+    WritePage(Source() + "/Vol1/" + name, 40, height);
+  }
+  const std::string zip = Source() + "/Vol1 again.cbz";
+  const std::string script =
+      "import zipfile, sys\n"
+      "d = sys.argv[1]\n"
+      "with zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+      "  z.writestr('ComicInfo.xml', '<ComicInfo/>')\n"
+      "  for n in ['p10.png', 'p1.png', 'p2.png']: z.write(d + '/' + n, 'pages/' + n)\n"
+      "  z.writestr('__MACOSX/pages/._p1.png', 'resource fork')\n";
+  WriteText(m_temp / "make_zip.py", script);
+  ASSERT_EQ(std::system(("python3 '" + (m_temp / "make_zip.py") + "' '" + Source() + "/Vol1' '" +
+                         zip + "'")
+                            .c_str()),
+            0);
+  m_settings.createKindleFiles = false;
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->HasProblems());
+  EXPECT_EQ(summary->pagesConverted, 6);
+  EXPECT_EQ(FilesOf(Output() + "/Vol1"), FilesOf(Output() + "/Vol1 again"));
+  EXPECT_EQ(FilesOf(Output() + "/Vol1").size(), 3u);
+  EXPECT_EQ(PngSize(Output() + "/Vol1 again/000002.png").first, 13) << "p10 last";
+}
+
+// Book files: one per book, named after it, and a rerun rewrites the very
+// same bytes.
+TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {
+  Page("p1.png");
+  Page("p2.png");
+  Page("Vol1/a.png");
+  fs::create_directories(Source() + "/Empty");
+  m_settings.format = "cbz";
+
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(TreeOf(Output()), std::set<std::string>({"Series.cbz", "Vol1.cbz"}))
+      << "no bookkeeping files, no book for a folder without pages";
+  const auto first = FilesOf(Output());
+
+  m_scanned = false;
+  m_observer = RecordingObserver();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(FilesOf(Output()), first);
+}
+
 }  // namespace

@@ -259,4 +259,46 @@ TEST(BuildPalette, KeepsTheLevelsInOrderNarrowedToBytes) {
   EXPECT_EQ(palette(3), 300 & 0xFF);
 }
 
+// A spread whose left half is ink all over and whose right half holds one
+// narrow mark: blank removal leaves the left half wide and the right one
+// narrow, so the order of the halves shows in the output widths.
+TEST(ConvertPageImage, SplitsSpreadsIntoHalvesInReadingOrder) {
+  VImage spread(400, 300, 1, 1, 230);
+  spread.draw_rectangle(0, 0, 199, 299, std::vector<unsigned char>{20}.data());
+  spread.draw_rectangle(300, 100, 320, 200, std::vector<unsigned char>{0}.data());  // ink
+  const VImage palette = BuildPalette(ConversionSettings().targetPixels);
+  struct Case {
+    const char* spreads;
+    bool rightToLeft;
+    bool leftFirst;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {"split", false, true, 2},
+      {"split", true, false, 2},
+      {"both", true, false, 3},
+  };
+  for (const Case& c : cases) {
+    ConversionSettings settings;
+    settings.spreads = c.spreads;
+    settings.rightToLeft = c.rightToLeft;
+    const std::vector<VImage> pages = ConvertPageImage(settings, palette, spread, "spread.png");
+    ASSERT_EQ(pages.size(), c.pages) << c.spreads;
+    EXPECT_EQ(pages[0].width() > pages[1].width(), c.leftFirst) << c.spreads;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(pages[i].height(), 800) << "each half is a portrait page, not turned";
+    }
+    if (pages.size() == 3) {
+      // The whole spread, blank columns out, turned upright: it fills the
+      // screen's width, and its height is the spread's width, shrunk.
+      EXPECT_EQ(pages[2].width(), 600);
+      EXPECT_LT(pages[2].height(), 800);
+    }
+  }
+  ConversionSettings rotate;
+  const std::vector<VImage> whole = ConvertPageImage(rotate, palette, spread, "spread.png");
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].width(), 600);
+}
+
 }  // namespace
