@@ -343,8 +343,9 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
   if (!complete) return;  // stopped, or the disk is full: the book is left unpublished
 
   const std::vector<BookPage> pages = NumberPages(book, outcomes);
-  m_summary.pagesConverted += static_cast<int>(
+  const int converted = static_cast<int>(
       std::count_if(outcomes.begin(), outcomes.end(), [](const PageOutcome& o) { return !o.failed; }));
+  m_summary.pagesConverted += converted;
   ++m_summary.foldersConverted;
   if (m_settings.usePngcrush && source.PageCount() > 0) {
     if (!pages.empty()) CrushBook(book, pages);
@@ -358,13 +359,25 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
     }
   }
 
+  // The name was free or ours when the book began; whatever took it since
+  // is not ours to replace.
+  boost::system::error_code error;
+  if (fs::exists(fs::symlink_status(JoinPath(m_outputFolder, outputName), error)) &&
+      !IsOwnBook(outputName, relativePath)) {
+    Report({RunProblem::Kind::FolderSkipped, sourcePath,
+            JoinPath(m_outputFolder, outputName) +
+                " was taken meanwhile by something Vellora did not make; the book is not written"});
+    m_summary.pagesConverted -= converted;
+    --m_summary.foldersConverted;
+    return;
+  }
   BookInfo info;
   info.title = title;
   info.rightToLeft = m_settings.rightToLeft;
   info.blackAndWhite = !m_settings.keepColorPictures;
   if (auto problem = book.Publish(m_outputFolder, pages, info)) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
-    m_summary.pagesConverted -= static_cast<int>(pages.size());
+    m_summary.pagesConverted -= converted;
     --m_summary.foldersConverted;
     return;
   }

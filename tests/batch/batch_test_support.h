@@ -1,7 +1,10 @@
 #ifndef VELLORA_TESTS_BATCH_BATCH_TEST_SUPPORT_H
 #define VELLORA_TESTS_BATCH_BATCH_TEST_SUPPORT_H
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -70,6 +73,23 @@ inline std::pair<int, int> PngSize(const std::string& path) {
            (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
   };
   return {static_cast<int>(read(16)), static_cast<int>(read(20))};
+}
+
+// Whether `pid` names a process that still runs a second from now (a
+// zombie has ended). A signalled process ends when it next gets the
+// processor, not at once; and one that was not this process's child is
+// reaped by whoever adopted it, if ever.
+inline bool StillRunsAfterASecond(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
+        stat[end + 2] == 'X') {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace test_support

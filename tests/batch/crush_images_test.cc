@@ -19,26 +19,10 @@ namespace {
 
 namespace fs = boost::filesystem;
 using test_support::ReadBytes;
+using test_support::StillRunsAfterASecond;
 using test_support::TempFolder;
 using test_support::WriteScript;
 using Names = std::vector<std::string>;
-
-// Whether `pid` names a process that still runs a second from now (a
-// zombie has ended). A signalled process ends when it next gets the
-// processor, not at once; and one that was not this process's child is
-// reaped by whoever adopted it, if ever.
-bool StillRunsAfterASecond(pid_t pid) {
-  for (int i = 0; i < 100; ++i) {
-    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
-        stat[end + 2] == 'X') {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // The handshake with stand-ins: waits until `count` files ending in
 // `suffix` are in `folder`.

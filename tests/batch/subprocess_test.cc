@@ -16,23 +16,7 @@ namespace {
 
 using test_support::ReadBytes;
 using test_support::TempFolder;
-
-// Whether `pid` names a process that still runs a second from now (a
-// zombie has ended). A signalled process ends when it next gets the
-// processor, not at once; and one that was not this process's child is
-// reaped by whoever adopted it, if ever.
-bool StillRunsAfterASecond(pid_t pid) {
-  for (int i = 0; i < 100; ++i) {
-    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
-        stat[end + 2] == 'X') {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test_support::StillRunsAfterASecond;
 
 // The handshake with a child: its file appears once it has got that far.
 bool WaitForFile(const std::string& path) {
