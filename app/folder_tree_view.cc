@@ -1,7 +1,11 @@
 #include "app/folder_tree_view.h"
 
+#include <vector>
+
 #include <QStringDecoder>
 #include <QTreeWidget>
+
+#include "batch/folder_paths.h"
 
 namespace {
 
@@ -47,6 +51,16 @@ void ShowFolderTree(QTreeWidget& tree, FolderItem& root) {
 FolderItem* FolderOfItem(QTreeWidgetItem* item) {
   auto* folderItem = dynamic_cast<FolderTreeItem*>(item);
   return folderItem ? &folderItem->Folder() : nullptr;
+}
+
+std::string ItemPath(QTreeWidgetItem* item, const std::string& rootPath) {
+  std::vector<const std::string*> names;  // from the item up, the top item left out
+  for (QTreeWidgetItem* at = item; at && at->parent(); at = at->parent()) {
+    if (FolderItem* folder = FolderOfItem(at)) names.push_back(&folder->Name());
+  }
+  std::string path = rootPath;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) path = JoinPath(path, **name);
+  return path;
 }
 
 QString FolderNameText(const std::string& name) {

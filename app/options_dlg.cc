@@ -9,10 +9,10 @@
 
 #include "app/options_template.h"
 #include "app/options_values.h"
-#include "platform/message_box.h"
-#include "platform/processor_count.h"
+#include "app/settings_file_messages.h"
+#include "batch/run_request.h"
 #include "settings/color_table.h"
-#include "settings/settings_file.h"
+#include "settings/device_profiles.h"
 
 namespace {
 
@@ -39,25 +39,17 @@ OptionsDlg::OptionsDlg(QWidget* parent, ConversionSettings* settings)
   OnClicked(kLoadDefaultsButtonId, [this] { OnLoadDefaults(); });
   OnClicked(kIdOk, [this] { OnApplyAndSave(); });
   OnClicked(kRemoveBlanksCheckId, [this] { OnRemoveBlanks(); });
+  OnClicked(kMoreOptionsButtonId, [this] {
+    if (m_onMoreOptions) m_onMoreOptions();
+  });
 }
 
 void OptionsDlg::LoadSettingsFile(const std::string& fileName) {
-  if (auto error = ::LoadSettingsFile(*m_pSettings, fileName)) {
-    ShowMessage(parentWidget(),
-                "The settings file could not be read, so its settings are not in use:\n" +
-                    *error,
-                MessageIcon::Warning);
-  }
+  LoadSettingsOrTell(parentWidget(), *m_pSettings, fileName);
 }
 
 bool OptionsDlg::SaveSettingsFile(const std::string& fileName) {
-  if (auto error = ::SaveSettingsFile(*m_pSettings, fileName)) {
-    ShowMessage(isVisible() ? this : parentWidget(),
-                "The settings are applied, but they could not be saved:\n" + *error,
-                MessageIcon::Warning);
-    return false;
-  }
-  return true;
+  return SaveSettingsOrTell(isVisible() ? this : parentWidget(), *m_pSettings, fileName);
 }
 
 void OptionsDlg::DoDataExchange() {
@@ -89,7 +81,7 @@ bool OptionsDlg::OnInitDialog() {
   TemplateDialog::OnInitDialog();
   DoDataExchange();
   FillControls();
-  m_processorCountLabel->setText(Decimal(ProcessorCount()));
+  m_processorCountLabel->setText(Decimal(DefaultThreadCount()));
   return true;
 }
 
@@ -125,6 +117,13 @@ void OptionsDlg::FillControls() {
   m_tightnessTrackbar->setValue(settings.tightness);
   m_toleranceTrackbar->setValue(settings.detectionTolerance);
   ShowTrackbarValues();
+}
+
+void OptionsDlg::ShowDeviceFields() {
+  if (!m_deviceWidthEdit) return;  // not made yet: the next showing fills everything
+  m_deviceHeightEdit->setText(Decimal(m_pSettings->deviceHeight));
+  m_deviceWidthEdit->setText(Decimal(m_pSettings->deviceWidth));
+  m_preserveColorCheck->setChecked(m_pSettings->keepColorPictures);
 }
 
 void OptionsDlg::OnUsePngcrush() {
@@ -166,19 +165,31 @@ void OptionsDlg::OnApply() {
   settings.tightness = m_tightnessTrackbar->value();
   settings.pixelThreshold = m_thresholdTrackbar->value();
   settings.detectionTolerance = m_toleranceTrackbar->value();
+  // A screen size typed over a device's no longer is that device.
+  if (const DeviceProfile* device = FindDeviceProfile(settings.device)) {
+    if (device->width != settings.deviceWidth || device->height != settings.deviceHeight) {
+      settings.device.clear();
+    }
+  }
+  TellApplied();
 }
 
 void OptionsDlg::OnApplyAndSave() {
   OnApply();
   // A failed save keeps the dialog open: the user sees that nothing was
   // saved and can try again, or close it and work with what is applied.
-  if (SaveSettingsFile("defaults.ini")) OnOK();
+  if (SaveSettingsFile(kSettingsFileName)) OnOK();
 }
 
 void OptionsDlg::OnLoadDefaults() {
   *m_pSettings = ConversionSettings();
-  m_pSettings->numberOfThreads = ProcessorCount();
+  m_pSettings->numberOfThreads = DefaultThreadCount();
   FillControls();
+  TellApplied();
+}
+
+void OptionsDlg::TellApplied() {
+  if (m_onApplied) m_onApplied();
 }
 
 void OptionsDlg::OnHScroll(int) {

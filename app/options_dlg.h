@@ -1,6 +1,7 @@
 #ifndef VELLORA_APP_OPTIONS_DLG_H
 #define VELLORA_APP_OPTIONS_DLG_H
 
+#include <functional>
 #include <string>
 
 #include "engine/conversion_settings.h"
@@ -18,6 +19,8 @@ class QSlider;
 // the record, "Apply and save" also writes the settings file and closes,
 // "Load defaults" puts the defaults in the record and the controls, and
 // "Cancel" closes without copying. Each showing starts from the record.
+// "More options..." opens the dialog of the later settings, which edits the
+// same record.
 //
 // It also reads and writes the settings file for the window; a file that
 // cannot be read or written is reported in a message, and the program goes
@@ -32,6 +35,15 @@ class OptionsDlg : public TemplateDialog {
 
   // Shows the record in the controls.
   void FillControls();
+  // Shows the record's screen size and colour choice, which a device chosen
+  // in "More options" sets, and leaves the other controls as typed.
+  void ShowDeviceFields();
+
+  // What "More options..." does (the window opens that dialog).
+  void SetMoreOptionsHandler(std::function<void()> handler) { m_onMoreOptions = std::move(handler); }
+  // Called whenever the dialog changed the record: Apply, Apply and save,
+  // Load defaults.
+  void SetAppliedHandler(std::function<void()> handler) { m_onApplied = std::move(handler); }
 
  protected:
   bool OnInitDialog() override;
@@ -46,8 +58,11 @@ class OptionsDlg : public TemplateDialog {
   void OnApplyAndSave();
   void OnLoadDefaults();
   void ShowTrackbarValues();
+  void TellApplied();
 
   ConversionSettings* m_pSettings;
+  std::function<void()> m_onMoreOptions;
+  std::function<void()> m_onApplied;
 
   QCheckBox* m_usePngcrushCheck = nullptr;
   QCheckBox* m_kindleFilesCheck = nullptr;

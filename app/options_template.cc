@@ -70,6 +70,7 @@ DialogTemplate OptionsTemplate() {
       {kNoControlId, K::Label, "Number of threads to use:", {250, 192, 86, 8}},
       {kProcessorCountLabelId, K::Label, "X", {343, 174, 17, 8}},
       {kThreadsEditId, K::Edit, "", {343, 190, 20, 14}, kDigitsOnly},
+      {kMoreOptionsButtonId, K::PushButton, kMoreOptionsButtonText, {306, 270, 54, 24}},
   };
   return dialog;
 }

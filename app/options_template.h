@@ -4,7 +4,8 @@
 #include "platform/dialog_template.h"
 
 // The "Settings" dialog's controls. The buttons use kIdOk ("Apply and save")
-// and kIdCancel ("Cancel") besides these.
+// and kIdCancel ("Cancel") besides these. "More options..." came last, into
+// free space, so every earlier control keeps its place and its tab order.
 enum OptionsControlId {
   kApplyButtonId = 3,
   kLoadDefaultsButtonId = 4,
@@ -29,7 +30,10 @@ enum OptionsControlId {
   kTightnessLabelId = 1027,
   kToleranceLabelId = 1028,
   kThresholdLabelId = 1029,
+  kMoreOptionsButtonId = 1030,
 };
+
+inline constexpr const char kMoreOptionsButtonText[] = "More options...";
 
 DialogTemplate OptionsTemplate();
 

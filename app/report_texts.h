@@ -7,16 +7,25 @@
 #include <vector>
 
 #include "batch/run_observer.h"
+#include "batch/run_report.h"
 #include "batch/scan_folder_tree.h"
 
 // The messages that tell the user what went wrong along the way, one message
-// per scan or run. Each list names its first `maxListed` entries, as
-// "path: reason", and counts the rest.
+// per scan or run. The grouping is the batch layer's (GroupRunProblems), so
+// the window and the command line list the same things; here it becomes
+// text: each group's heading, its first `maxListed` lines, and a count of
+// the rest.
 
-// After a run: the pages that failed, the folders skipped, the pages pngcrush
-// did not shrink and any other trouble, grouped in that order; nothing when
-// the run had no problem.
-std::optional<std::string> RunReportText(const RunSummary& summary, std::size_t maxListed = 10);
+// The groups, each after a blank line.
+std::string ReportGroupsText(const std::vector<ReportGroup>& groups, std::size_t maxListed = 10);
+
+// After a run, by its verdict: nothing for a clean run; for warnings,
+// problems or a run that found no pages, one message listing the groups
+// (the scan's skipped folders among them); for a stopped run, a short
+// message. `closing`: the window is going away and tells nothing.
+std::optional<std::string> RunEndText(const RunSummary& summary,
+                                      const std::vector<SkippedFolder>& scanSkipped, bool closing,
+                                      std::size_t maxListed = 10);
 
 // After a scan: the folders left out of the tree; nothing when there are none.
 std::optional<std::string> ScanReportText(const std::vector<SkippedFolder>& skipped,

@@ -1,9 +1,16 @@
 #include "app/vellora_dlg.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -12,19 +19,28 @@
 #include "app/folder_tree_view.h"
 #include "app/main_window_template.h"
 #include "app/report_texts.h"
+#include "app/settings_file_messages.h"
 #include "batch/folder_paths.h"
 #include "batch/output_folders.h"
-#include "batch/pngcrush_command.h"
+#include "batch/run_request.h"
+#include "platform/file_drops.h"
 #include "platform/message_box.h"
-#include "platform/processor_count.h"
-#include "platform/program_location.h"
+#include "platform/stop_signals.h"
 #include "platform/template_controls.h"
 #include "platform/window_thread.h"
+#include "source/archive_name.h"
 
 namespace {
 
 constexpr int kProgressTimerId = 1;
 constexpr int kProgressIntervalMs = 200;
+// How long a second stop signal lets the pages in progress finish.
+constexpr std::chrono::seconds kQuitGrace{2};
+// Modal windows closed before the window itself; more would be a window
+// that refuses to close.
+constexpr int kMostModalWindows = 16;
+
+inline constexpr const char kMoreOptionsItemText[] = "More options...";
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -37,23 +53,41 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Closes the menus and the modal windows open over `window`, the newest
+// first, as their Esc would.
+void CloseWindowsOver(QWidget* window) {
+  for (int i = 0; i < kMostModalWindows; ++i) {
+    QWidget* open = QApplication::activePopupWidget();
+    if (!open) open = QApplication::activeModalWidget();
+    if (!open || open == window) return;
+    open->close();
+  }
+}
+
 }  // namespace
 
 CVelloraDlg::CVelloraDlg()
     : TemplateDialog(MainWindowTemplate(), nullptr),
       m_icon(ApplicationIcon()),
       m_optionsDlg(this, &m_settings),
+      m_moreOptionsDlg(this, &m_settings),
+      m_previewDlg(this, &m_settings),
       m_runObserver(this, *this) {
   OnClicked(kAddDirectoryButtonId, [this] { OnAddDirectory(); });
   OnClicked(kConvertButtonId, [this] { OnConvert(); });
   OnClicked(kOptionsButtonId, [this] { OnOptions(); });
+  m_optionsDlg.SetMoreOptionsHandler([this] { OnMoreOptions(); });
+  m_optionsDlg.SetAppliedHandler([this] { m_previewDlg.SettingsChanged(); });
+  m_moreOptionsDlg.SetAppliedHandler([this] { OnSettingsApplied(); });
 }
 
-CVelloraDlg::~CVelloraDlg() {
-  // Only reached with a run still going when the window was never closed;
-  // the run thread never waits for the window, so joining here cannot hang.
-  if (m_run) m_run->RequestStop();
-  if (m_runThread.joinable()) m_runThread.join();
+// Only reached with a run still going when the window was never closed;
+// BackgroundRun asks it to stop and joins it, and the run thread never
+// waits for the window, so that cannot hang.
+CVelloraDlg::~CVelloraDlg() = default;
+
+void CVelloraDlg::CloseOnStopSignals() {
+  m_stopSignals = std::make_unique<StopSignals>([this](int count) { OnStopSignal(count); });
 }
 
 void CVelloraDlg::DoDataExchange() {
@@ -67,13 +101,29 @@ void CVelloraDlg::DoDataExchange() {
   m_statusLabel = ControlAs<QLabel>(kStatusLabelId);
 
   // Desktops on Linux have no window menu a program may add to, so the
-  // About box is where users look for it: the window's context menu, and F1.
+  // window's context menu is where users look: More options, and the About
+  // box (also F1).
+  auto* moreOptions = new QAction(Text(kMoreOptionsItemText), this);
+  connect(moreOptions, &QAction::triggered, this, [this] { OnMoreOptions(); });
+  addAction(moreOptions);
   auto* about = new QAction(Text(kAboutItemText), this);
   about->setShortcut(QKeySequence(Qt::Key_F1));
   about->setShortcutContext(Qt::WindowShortcut);
   connect(about, &QAction::triggered, this, [this] { OnAbout(); });
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The tree's own menu adds the preview of the item under the pointer.
+  m_folderTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_folderTree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { OnTreeContextMenu(position); });
+
+  // Anywhere on the window; the tree's own drag and drop is for its items,
+  // so it is told to take these too rather than trusted to pass them on.
+  for (QWidget* target : {static_cast<QWidget*>(this), m_folderTree->viewport()}) {
+    AcceptPathDrops(
+        target, [this](const std::string& path) { return TakesDroppedPath(path); },
+        [this](const std::string& path) { AddSource(path); });
+  }
 }
 
 bool CVelloraDlg::OnInitDialog() {
@@ -81,9 +131,8 @@ bool CVelloraDlg::OnInitDialog() {
   DoDataExchange();
   setWindowIcon(m_icon);
   m_imageCount = 0;
-  m_settings.numberOfThreads = ProcessorCount();
-  m_pngcrushPath = LocatePngcrush(ProgramFolder());
-  m_optionsDlg.LoadSettingsFile("defaults.ini");
+  m_settings.numberOfThreads = DefaultThreadCount();
+  m_optionsDlg.LoadSettingsFile(kSettingsFileName);
   return true;
 }
 
@@ -91,19 +140,32 @@ void CVelloraDlg::OnAddDirectory() {
   FolderDialog dialog(m_folderPicker);
   dialog.SetTitle("Select Folder");
   if (dialog.DoModal(this) != kIdOk) return;
+  AddSource(dialog.GetPath());
+}
 
-  m_addDirectoryButton->setEnabled(false);
-  m_sourceFolder = dialog.GetPath();
-  m_outputFolder = DefaultOutputFolder(m_sourceFolder);
+bool CVelloraDlg::TakesDroppedPath(const std::string& path) const {
+  if (!m_addDirectoryButton->isEnabled()) return false;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return true;
+  return IsArchiveName(FolderLeafName(path)) && std::filesystem::is_regular_file(path, error);
+}
+
+void CVelloraDlg::AddSource(const std::string& path) {
+  // Everything that may fail comes first, so a failure leaves the window as
+  // it was and "Add directory" can be tried again.
+  std::string outputFolder = DefaultOutputFolder(path);
+  FolderScan scan;
   {
     WaitCursor busy;
-    m_scan = ScanFolderTree(m_sourceFolder);
+    scan = ScanFolderTree(path, m_settings.allImageTypes);
   }
+  m_addDirectoryButton->setEnabled(false);
+  m_sourceFolder = path;
+  m_outputFolder = std::move(outputFolder);
+  m_scan = std::move(scan);
   m_imageCount += m_scan.imageCount;
   ShowFolderTree(*m_folderTree, m_scan.root);
-  if (auto report = ScanReportText(m_scan.skippedFolders)) {
-    ShowMessage(this, *report, MessageIcon::Warning);
-  }
+  if (auto report = ScanReportText(m_scan.skippedFolders)) ShowMessage(this, *report);
 }
 
 void CVelloraDlg::OnConvert() {
@@ -116,7 +178,7 @@ void CVelloraDlg::OnConvert() {
     m_outputFolder = dialog.GetPath();
   }
   if (auto refusal = CheckOutputRoot(m_sourceFolder, m_outputFolder, m_scan.root)) {
-    ShowMessage(this, *refusal, MessageIcon::Warning);
+    ShowMessage(this, *refusal);
     m_outputFolder = DefaultOutputFolder(m_sourceFolder);
     return;
   }
@@ -124,44 +186,58 @@ void CVelloraDlg::OnConvert() {
 }
 
 void CVelloraDlg::StartRun() {
-  // Looked for again: the user may have put it in place since the start.
-  m_pngcrushPath = LocatePngcrush(ProgramFolder());
   // The run takes its own copy of the settings, so "Options" during the run
   // changes the next run only.
-  RunRequest request{m_sourceFolder, m_outputFolder, m_pngcrushPath, m_settings, m_imageCount};
-  m_run = std::make_unique<ConversionRun>(m_scan.root, std::move(request), m_runObserver);
-  ConversionRun* run = m_run.get();
-  m_runThread = std::thread([this, run] {
-    std::string failure;
-    try {
-      run->RunConversion();
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      failure = "unknown error";
-    }
-    PostToWindowThread(this, [this, failure] { OnRunThreadEnded(failure); });
-  });
+  m_run = std::make_unique<BackgroundRun>(
+      m_scan.root, MakeRunRequest(m_sourceFolder, m_outputFolder, m_settings, m_imageCount),
+      m_runObserver, [this](const std::string& failure) {
+        // On the run thread, after the observer's last call.
+        PostToWindowThread(this, [this, failure] { OnRunThreadEnded(failure); });
+      });
 }
 
 void CVelloraDlg::OnRunThreadEnded(const std::string& failure) {
-  if (m_runThread.joinable()) m_runThread.join();
-  if (!failure.empty()) {
-    ShowRunIdle();
-    if (!m_closing) {
-      ShowMessage(this, "The conversion stopped on an unexpected error: " + failure,
-                  MessageIcon::Warning);
-    }
-  }
+  if (!failure.empty()) ShowRunIdle();  // no OnRunFinished came
+  if (m_run) m_run->Join();
   m_run.reset();
+  // Before any message: a close waiting for the run must not wait for the
+  // user to read it.
   if (m_closingWait) m_closingWait->Finish();
+  if (!failure.empty() && !m_closing) {
+    ShowMessage(this, "The conversion stopped on an unexpected error: " + failure);
+  }
 }
 
 void CVelloraDlg::OnOptions() { m_optionsDlg.DoModal(); }
 
+void CVelloraDlg::OnMoreOptions() { m_moreOptionsDlg.DoModal(); }
+
+void CVelloraDlg::OnSettingsApplied() {
+  // A device chosen there sets the screen size "Settings" shows, maybe
+  // open below.
+  m_optionsDlg.ShowDeviceFields();
+  m_previewDlg.SettingsChanged();
+}
+
 void CVelloraDlg::OnAbout() {
   CAboutDlg about(this);
   about.DoModal();
+}
+
+void CVelloraDlg::OnTreeContextMenu(const QPoint& position) {
+  QMenu menu(this);
+  QTreeWidgetItem* item = m_folderTree->itemAt(position);
+  if (const FolderItem* book = FolderOfItem(item)) {
+    QAction* preview = menu.addAction(Text(kPreviewItemText));
+    const std::string path = ItemPath(item, m_sourceFolder);
+    const bool archive = book->IsArchive();
+    const std::string title = item->text(0).toStdString();
+    connect(preview, &QAction::triggered, this,
+            [this, path, archive, title] { m_previewDlg.ShowBook(path, archive, title); });
+    menu.addSeparator();
+  }
+  menu.addActions(actions());
+  menu.exec(m_folderTree->viewport()->mapToGlobal(position));
 }
 
 void CVelloraDlg::OnOK() { Close(kIdOk); }
@@ -186,6 +262,25 @@ void CVelloraDlg::StopRunAndWait() {
   m_closingWait = nullptr;
 }
 
+void CVelloraDlg::OnStopSignal(int count) {
+  if (count > 1) QuitAtOnce();
+  // As the close box would, with whatever is open over the window closed
+  // first: their loops could not end while the window waits for the run.
+  CloseWindowsOver(this);
+  Close(kIdCancel);
+}
+
+void CVelloraDlg::QuitAtOnce() {
+  if (m_run) {
+    m_run->RequestStop();
+    const auto end = std::chrono::steady_clock::now() + kQuitGrace;
+    while (!m_run->Finished() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  _exit(kStoppedExitStatus);
+}
+
 void CVelloraDlg::OnTimer(int) {
   if (!m_run) return;
   const ProgressView view = m_run->Progress();
@@ -196,7 +291,7 @@ void CVelloraDlg::OnTimer(int) {
 void CVelloraDlg::OnProgressRange(int range) { m_progressBar->SetRange(0, range); }
 
 void CVelloraDlg::OnMessage(const std::string& text) {
-  if (!m_closing) ShowMessage(this, text, MessageIcon::Warning);
+  if (!m_closing) ShowMessage(this, text);
 }
 
 void CVelloraDlg::OnRunStarted() {
@@ -214,8 +309,9 @@ void CVelloraDlg::OnProblem(const RunProblem&) {
 
 void CVelloraDlg::OnRunFinished(const RunSummary& summary) {
   ShowRunIdle();
-  if (m_closing) return;
-  if (auto report = RunReportText(summary)) ShowMessage(this, *report, MessageIcon::Warning);
+  if (auto report = RunEndText(summary, m_scan.skippedFolders, m_closing)) {
+    ShowMessage(this, *report);
+  }
 }
 
 void CVelloraDlg::ShowRunIdle() {

@@ -3,13 +3,14 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QIcon>
 
+#include "app/more_options_dlg.h"
 #include "app/options_dlg.h"
+#include "app/preview_dlg.h"
 #include "app/window_thread_observer.h"
-#include "batch/conversion_run.h"
+#include "batch/background_run.h"
 #include "batch/scan_folder_tree.h"
 #include "engine/conversion_settings.h"
 #include "platform/folder_dialog.h"
@@ -18,19 +19,25 @@
 class ProgressControl;
 class QCheckBox;
 class QLabel;
+class QPoint;
 class QPushButton;
 class QTreeWidget;
 class ServedWait;
+class StopSignals;
 
 // The main window: the one window the user works in. It owns everything the
-// program shares: the settings, the options dialog, the scanned folder tree,
-// the folders chosen, and the conversion run while one goes on. "Add
-// directory" scans a source folder (once per program start), "Convert" runs
-// the checked folders on a thread of its own while the window stays live,
-// "Options" edits the settings for the next run, "Exit" closes.
+// program shares: the settings, the two options dialogs, the preview, the
+// scanned folder tree, the folders chosen, and the conversion run while one
+// goes on. "Add directory" (or a folder or comic archive dropped onto the
+// window) scans a source once per program start, "Convert" runs the checked
+// folders on a thread of its own while the window stays live, "Options" and
+// "More options..." edit the settings for the next run, "Preview first page"
+// on a tree item shows what they make of its first page, "Exit" closes.
 //
 // Closing during a run stops the run after the pages being converted and
 // waits for it, serving it meanwhile; nothing of the run outlives the window.
+// With CloseOnStopSignals, SIGTERM and SIGHUP close the window the same way,
+// and a second one ends the program at once.
 class CVelloraDlg : public TemplateDialog, private RunObserver {
  public:
   CVelloraDlg();
@@ -40,12 +47,18 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   // folder dialog unless replaced, as tests do.
   void SetFolderPicker(FolderPicker picker) { m_folderPicker = std::move(picker); }
 
+  // Watches SIGTERM and SIGHUP for as long as the window lives (one window
+  // of the process at a time).
+  void CloseOnStopSignals();
+
   // What the window holds, for those who look on.
   const std::string& SourceFolder() const { return m_sourceFolder; }
   const std::string& OutputFolder() const { return m_outputFolder; }
   int ImageCount() const { return m_imageCount; }
   const ConversionSettings& Settings() const { return m_settings; }
   OptionsDlg& OptionsDialog() { return m_optionsDlg; }
+  MoreOptionsDlg& MoreOptionsDialog() { return m_moreOptionsDlg; }
+  PreviewDlg& PreviewDialog() { return m_previewDlg; }
   bool RunActive() const { return m_run != nullptr; }
 
  protected:
@@ -57,13 +70,20 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
  private:
   void DoDataExchange();
   void OnAddDirectory();
+  bool TakesDroppedPath(const std::string& path) const;
+  void AddSource(const std::string& path);
   void OnConvert();
   void OnOptions();
+  void OnMoreOptions();
+  void OnSettingsApplied();
   void OnAbout();
+  void OnTreeContextMenu(const QPoint& position);
   void StartRun();
   void OnRunThreadEnded(const std::string& failure);
   void StopRunAndWait();
   void Close(int result);
+  void OnStopSignal(int count);
+  [[noreturn]] void QuitAtOnce();
 
   // The run's calls, on the window's thread.
   void OnProgressRange(int range) override;
@@ -83,7 +103,8 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   QCheckBox* m_customOutputCheck = nullptr;
   ConversionSettings m_settings;
   OptionsDlg m_optionsDlg;
-  std::string m_pngcrushPath;
+  MoreOptionsDlg m_moreOptionsDlg;
+  PreviewDlg m_previewDlg;
   // The folders the tree control shows; its items point into it.
   FolderScan m_scan;
   int m_imageCount = 0;
@@ -93,11 +114,11 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
 
   FolderPicker m_folderPicker = SystemFolderPicker();
   WindowThreadObserver m_runObserver;
-  // A run and its thread live from "Convert" until the thread has ended.
-  std::unique_ptr<ConversionRun> m_run;
-  std::thread m_runThread;
+  // A run lives from "Convert" until its thread has ended.
+  std::unique_ptr<BackgroundRun> m_run;
   bool m_closing = false;
   ServedWait* m_closingWait = nullptr;
+  std::unique_ptr<StopSignals> m_stopSignals;
 };
 
 #endif

@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include <QApplication>
+#include "platform/guarded_call.h"
 
 // The application object: there is one, made by main(). It sets up the
 // window system, names the application after its program file and then
-// hands over to InitInstance, which runs the program's windows.
+// hands over to InitInstance, which runs the program's windows. An
+// exception out of an event handler is told in a message, not fatal.
 class Application {
  public:
   Application(int& argc, char** argv);
@@ -24,7 +25,7 @@ class Application {
   virtual bool InitInstance() = 0;
 
  private:
-  QApplication m_application;
+  GuardedApplication m_application;
 };
 
 // The program file's name without its extension: "vellora" for

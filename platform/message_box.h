@@ -5,10 +5,10 @@
 
 class QWidget;
 
-enum class MessageIcon { None, Information, Warning };
-
 // Shows `text` (plain, UTF-8) modally over `owner`, with one OK button and
 // the application's name as caption; returns when the user has read it.
-void ShowMessage(QWidget* owner, const std::string& text, MessageIcon icon = MessageIcon::None);
+// No icon: the words say whether something went wrong, and a warning sign
+// on every report made users read harmless ones as failures.
+void ShowMessage(QWidget* owner, const std::string& text);
 
 #endif

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <boost/format.hpp>
@@ -83,7 +84,10 @@ int SpawnChild(pid_t& pid, const SubprocessRequest& request, int errorFd) {
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own (its id is the child's): see the header.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -126,6 +130,19 @@ int SpawnIdleChild(pid_t& pid, const SubprocessRequest& request, int errorFd) {
   return error;
 }
 
+// Whether the process has ended, leaving it unreaped: while it is a zombie
+// its id cannot go to another process, so its group can still be signalled
+// without hitting a stranger.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  int result;
+  do {
+    result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (result < 0 && errno == EINTR);
+  // An error means there is nothing left to wait for either.
+  return result < 0 || info.si_pid == pid;
+}
+
 }  // namespace
 
 std::string SubprocessOutcome::Describe() const {
@@ -133,7 +150,10 @@ std::string SubprocessOutcome::Describe() const {
   if (exited) {
     text = (boost::format("exit status %1%") % exitStatus).str();
   } else if (signalNumber != 0) {
-    text = (boost::format("killed by signal %1% (%2%)") % signalNumber % strsignal(signalNumber)).str();
+    // strsignal may share one buffer between threads; this is a constant text.
+    const char* description = sigdescr_np(signalNumber);
+    text = (boost::format("killed by signal %1% (%2%)") % signalNumber %
+            (description ? description : "unknown signal")).str();
   }
   if (!errorTail.empty()) text += text.empty() ? errorTail : ": " + errorTail;
   return text;
@@ -172,7 +192,7 @@ Subprocess::Subprocess(Subprocess&& other) noexcept
 
 Subprocess& Subprocess::operator=(Subprocess&& other) noexcept {
   if (this != &other) {
-    WaitQuietly();
+    KillAndReap();
     CloseErrorFile();
     m_pid = other.m_pid;
     m_errorFd = other.m_errorFd;
@@ -185,15 +205,15 @@ Subprocess& Subprocess::operator=(Subprocess&& other) noexcept {
 }
 
 Subprocess::~Subprocess() {
-  WaitQuietly();
+  KillAndReap();
   CloseErrorFile();
 }
 
 bool Subprocess::ArgumentListTooLong() const { return m_startErrno == E2BIG; }
 
 SubprocessOutcome Subprocess::Wait() {
-  SubprocessOutcome outcome;
   if (m_pid <= 0) {
+    SubprocessOutcome outcome;
     outcome.errorTail = m_startError.empty() ? "the process was not running" : m_startError;
     return outcome;
   }
@@ -202,11 +222,54 @@ SubprocessOutcome Subprocess::Wait() {
   do {
     result = waitpid(m_pid, &status, 0);
   } while (result < 0 && errno == EINTR);
-  m_pid = -1;
   if (result < 0) {
-    outcome.errorTail = std::string("can not wait for the process: ") + std::strerror(errno);
+    const int error = errno;
+    m_pid = -1;
+    SubprocessOutcome outcome;
+    outcome.errorTail = std::string("can not wait for the process: ") + std::strerror(error);
     return outcome;
   }
+  return Reaped(status);
+}
+
+std::optional<SubprocessOutcome> Subprocess::TryWait() {
+  if (m_pid <= 0) return Wait();
+  int status = 0;
+  pid_t result;
+  do {
+    result = waitpid(m_pid, &status, WNOHANG);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return std::nullopt;
+  if (result < 0) return Wait();  // tells the error the same way
+  return Reaped(status);
+}
+
+void Subprocess::Terminate() { SignalGroup(SIGTERM); }
+
+void Subprocess::Kill() { SignalGroup(SIGKILL); }
+
+SubprocessOutcome Subprocess::Stop(std::chrono::milliseconds grace) {
+  if (m_pid <= 0) return Wait();
+  Terminate();
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  auto pause = std::chrono::milliseconds(1);
+  while (!HasEnded(m_pid) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  // Also for a leader that did end: what it started may ignore SIGTERM.
+  Kill();
+  return Wait();
+}
+
+void Subprocess::SignalGroup(int signalNumber) {
+  // Only while the leader is unreaped: until then its id is its group's.
+  if (m_pid > 0) kill(-m_pid, signalNumber);
+}
+
+SubprocessOutcome Subprocess::Reaped(int status) {
+  m_pid = -1;
+  SubprocessOutcome outcome;
   if (WIFEXITED(status)) {
     outcome.exited = true;
     outcome.exitStatus = WEXITSTATUS(status);
@@ -218,8 +281,9 @@ SubprocessOutcome Subprocess::Wait() {
   return outcome;
 }
 
-void Subprocess::WaitQuietly() {
+void Subprocess::KillAndReap() {
   if (m_pid <= 0) return;
+  Kill();
   int status = 0;
   while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }

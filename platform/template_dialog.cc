@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTimerEvent>
 
+#include "platform/guarded_call.h"
 #include "platform/template_controls.h"
 #include "platform/template_text_fit.h"
 
@@ -58,7 +59,8 @@ void TemplateDialog::BuildControls() {
       connect(button, &QAbstractButton::clicked, this, [this, id] { OnButton(id); });
     }
     if (auto* slider = dynamic_cast<QSlider*>(widget)) {
-      connect(slider, &QSlider::valueChanged, this, [this, id] { OnHScroll(id); });
+      connect(slider, &QSlider::valueChanged, this,
+              [this, id] { RunGuarded(this, [this, id] { OnHScroll(id); }); });
     }
     if (control.kind == ControlKind::DefaultPushButton && !defaultButtonTaken) {
       static_cast<QPushButton*>(widget)->setDefault(true);
@@ -173,7 +175,17 @@ void TemplateDialog::reject() { OnCancel(); }
 void TemplateDialog::timerEvent(QTimerEvent* event) {
   for (const auto& [timerId, qtId] : m_timers) {
     if (qtId == event->timerId()) {
-      OnTimer(timerId);
+      const int id = timerId;  // the handler may kill timers, and so this loop's map
+      // A timer whose handler failed is stopped before the message shows, or
+      // its next ticks would stack messages on each other.
+      RunGuarded(this, [this, id] {
+        try {
+          OnTimer(id);
+        } catch (...) {
+          KillTimer(id);
+          throw;
+        }
+      });
       return;
     }
   }
@@ -181,12 +193,14 @@ void TemplateDialog::timerEvent(QTimerEvent* event) {
 }
 
 void TemplateDialog::OnButton(int id) {
-  const auto handler = m_clickHandlers.find(id);
-  if (handler != m_clickHandlers.end()) {
-    handler->second();
-  } else if (id == kIdOk) {
-    OnOK();
-  } else if (id == kIdCancel) {
-    OnCancel();
-  }
+  RunGuarded(this, [this, id] {
+    const auto handler = m_clickHandlers.find(id);
+    if (handler != m_clickHandlers.end()) {
+      handler->second();
+    } else if (id == kIdOk) {
+      OnOK();
+    } else if (id == kIdCancel) {
+      OnCancel();
+    }
+  });
 }

@@ -14,7 +14,9 @@
 // first created, placed in dialog units of the dialog's font, and reached by
 // their IDs. A button click goes to the handler registered for its ID; the
 // buttons kIdOk and kIdCancel end the dialog unless a handler says
-// otherwise. Esc and the close box count as kIdCancel.
+// otherwise. Esc and the close box count as kIdCancel. Handlers (clicks,
+// timers, trackbars) run guarded: an exception becomes a message and the
+// dialog stays usable.
 //
 // Every showing starts with OnInitDialog, where a derived dialog fills its
 // controls; the controls themselves are made once and kept.

@@ -2,9 +2,15 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QWidget>
+
+#include "platform/guarded_call.h"
 
 void PostToWindowThread(QObject* window, std::function<void()> call) {
-  QMetaObject::invokeMethod(window, std::move(call), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      window,
+      [window, call = std::move(call)] { RunGuarded(qobject_cast<QWidget*>(window), call); },
+      Qt::QueuedConnection);
 }
 
 void ServedWait::Wait() {

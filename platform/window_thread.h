@@ -14,7 +14,8 @@ class QObject;
 
 // Runs `call` on `window`'s thread, after the events already queued there,
 // and returns at once. Calls still queued when the window is destroyed are
-// dropped, never run.
+// dropped, never run. An exception out of `call` is told in a message over
+// the window (RunGuarded).
 void PostToWindowThread(QObject* window, std::function<void()> call);
 
 // A wait on the window's thread for something other threads finish. While

@@ -1,6 +1,7 @@
 // Makes the README's pictures of the window with the program's own classes:
 // the main window during a conversion of a small made-up tree, the settings
-// dialog, and the About box. Run by scripts/make_screenshots.sh on Qt's
+// dialog, the "More options" dialog, the preview of a folder's first page,
+// and the About box. Run by scripts/make_screenshots.sh on Qt's
 // offscreen platform, so no display is needed.
 #include <chrono>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include "app/about_dlg.h"
 #include "app/application_icon.h"
 #include "app/main_window_template.h"
+#include "app/more_options_template.h"
 #include "app/vellora_dlg.h"
 
 namespace {
@@ -122,6 +125,24 @@ int main(int argc, char** argv) {
   options.show();
   saved = Save(options, output + QStringLiteral("/options.png")) && saved;
   options.hide();
+
+  // As a user would set it up for a CBZ of a manga: split spreads, right to
+  // left, 4-bit pages (chosen, not applied).
+  MoreOptionsDlg& more = window.MoreOptionsDialog();
+  more.Create();
+  more.ControlAs<QComboBox>(kFormatListId)->setCurrentIndex(1);
+  more.ControlAs<QComboBox>(kSpreadsListId)->setCurrentIndex(1);
+  more.SetCheck(kRightToLeftCheckId, true);
+  more.SetCheck(kFourBitCheckId, true);
+  more.show();
+  saved = Save(more, output + QStringLiteral("/more-options.png")) && saved;
+  more.hide();
+
+  PreviewDlg& preview = window.PreviewDialog();
+  preview.ShowBook(series + "/Volume 01/Chapter 01", false, "Chapter 01");
+  ServeUntil([&] { return !preview.Busy(); });
+  saved = Save(preview, output + QStringLiteral("/preview.png")) && saved;
+  preview.hide();
 
   CAboutDlg about(&window);
   about.Create();

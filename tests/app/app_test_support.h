@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -109,24 +110,44 @@ inline bool ServeUntil(const std::function<bool()>& done,
 
 // Hands every window that opens modally (or as a popup menu) to `handle`
 // while it lives, from the event loop that window runs. `handle` returns
-// true when it has dealt with the window, typically by closing it.
+// true when it has dealt with the window, typically by closing it; a window
+// that is shown again later (a dialog the program keeps) is handed over
+// again.
 class ModalWatcher {
  public:
   explicit ModalWatcher(std::function<bool(QWidget*)> handle) : m_handle(std::move(handle)) {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
     m_timer.start(10);
   }
+  ~ModalWatcher() {
+    for (const QPointer<QWidget>& window : m_handled) {
+      if (window) window->setProperty("handledByTest", false);
+    }
+  }
 
  private:
   void Look() {
+    // A handled window that has closed may come back.
+    for (auto it = m_handled.begin(); it != m_handled.end();) {
+      if (*it && (*it)->isVisible()) {
+        ++it;
+        continue;
+      }
+      if (*it) (*it)->setProperty("handledByTest", false);
+      it = m_handled.erase(it);
+    }
     QWidget* window = QApplication::activePopupWidget();
     if (!window) window = QApplication::activeModalWidget();
     // Marked rather than remembered: the next box may reuse the address.
     if (!window || window->property("handledByTest").toBool()) return;
-    if (m_handle(window)) window->setProperty("handledByTest", true);
+    if (m_handle(window)) {
+      window->setProperty("handledByTest", true);
+      m_handled.emplace_back(window);
+    }
   }
 
   std::function<bool(QWidget*)> m_handle;
+  std::vector<QPointer<QWidget>> m_handled;
   QTimer m_timer;
 };
 

@@ -1,5 +1,8 @@
 #include <algorithm>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -9,7 +12,7 @@
 #include "app/options_template.h"
 #include "main_window_test_support.h"
 #include "platform/application.h"
-#include "platform/processor_count.h"
+#include "batch/run_request.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ TEST_F(MainWindowTest, StartsFresh) {
   EXPECT_TRUE(labels.contains("Processed:"));
 
   EXPECT_EQ(Window().ImageCount(), 0);
-  EXPECT_EQ(Window().Settings().numberOfThreads, ProcessorCount());
+  EXPECT_EQ(Window().Settings().numberOfThreads, DefaultThreadCount());
   EXPECT_EQ(ReadFile("defaults.ini"), "") << "created empty at start-up";
 }
 
@@ -90,18 +93,66 @@ TEST_F(MainWindowTest, AddDirectoryShowsTheFolderTreeAllChecked) {
   }
 }
 
+namespace {
+
+// What the window shows after adding `series`, whose folder Locked it may
+// not read: empty when it is as it should be, else what is wrong.
+std::string AddAroundALockedFolder(CVelloraDlg& window, QTreeWidget* tree,
+                                   const std::string& series,
+                                   const std::function<void()>& addDirectory) {
+  MessageCatcher messages;
+  addDirectory();
+  if (messages.Messages().size() != 1) {
+    return "messages: " + std::to_string(messages.Messages().size());
+  }
+  if (messages.Texts()[0].find(series + "/Locked") == std::string::npos) {
+    return "message: " + messages.Texts()[0];
+  }
+  if (window.ImageCount() != 1) return "count: " + std::to_string(window.ImageCount());
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  if (!root || root->childCount() != 1 || Name(root->child(0)) != "Open") return "tree not as expected";
+  return {};
+}
+
+}  // namespace
+
 TEST_F(MainWindowTest, FoldersThatCannotBeReadAreToldAndLeftOut) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const std::string series = m_scratch / "Series";
   WritePage(series + "/Locked/a.png");
   WritePage(series + "/Open/a.png");
   fs::permissions(series + "/Locked", fs::perms::none);
-  MessageCatcher messages;
-  AddDirectory(series);
-  ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_NE(messages.Texts()[0].find(series + "/Locked"), std::string::npos);
-  ASSERT_EQ(Tree()->topLevelItem(0)->childCount(), 1);
-  EXPECT_EQ(Name(Tree()->topLevelItem(0)->child(0)), "Open");
+  const auto add = [&] {
+    return AddAroundALockedFolder(Window(), Tree(), series, [&] { AddDirectory(series); });
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(add(), "");
+    return;
+  }
+  // Permissions do not stop root: the window scans as nobody, in a child
+  // that tells its findings through a pipe.
+  fs::permissions(m_scratch.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string found = "could not become nobody";
+    if (setgid(65534) == 0 && setuid(65534) == 0) found = add();
+    const ssize_t written = write(pipeFds[1], found.data(), found.size());
+    _exit(written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  std::string found;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) found.append(buffer, got);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(found, "");
 }
 
 TEST_F(MainWindowTest, ConvertRunsTheCheckedFoldersAndShowsTheProgress) {
@@ -133,20 +184,21 @@ TEST_F(MainWindowTest, ConvertRunsTheCheckedFoldersAndShowsTheProgress) {
 
   EXPECT_TRUE(convertDisabledDuringRun);
   EXPECT_TRUE(messages.Messages().empty()) << messages.Texts()[0];
-  // Counts only go up, each read as done/total of the whole tree.
+  // Counts only go up, each read as done/total of the checked folders' pages
+  // (the run counts its own total when it starts).
   int last = -1;
   for (const std::string& text : shown) {
     int done = -1;
     int total = -1;
     ASSERT_EQ(std::sscanf(text.c_str(), "%d/%d", &done, &total), 2) << text;
     if (text == "0/0") continue;  // before the first tick
-    EXPECT_EQ(total, 8) << text;
+    EXPECT_EQ(total, 6) << text;
     EXPECT_GE(done, last) << text;
     last = done;
   }
-  EXPECT_EQ(Label(kProcessedLabelId), "6/8") << "Vol2's pages stay undone";
+  EXPECT_EQ(Label(kProcessedLabelId), "6/6") << "Vol2's pages are not counted";
   EXPECT_EQ(Bar()->Pos(), 6);
-  EXPECT_EQ(Bar()->RangeUpper(), 8);
+  EXPECT_EQ(Bar()->RangeUpper(), 6);
   EXPECT_EQ(Label(kStatusLabelId), " ");
   EXPECT_TRUE(Button(kConvertButtonId)->isEnabled());
   EXPECT_FALSE(Window().TimerRunning(1));
@@ -359,6 +411,10 @@ TEST_F(MainWindowTest, OptionsDuringARunChangeOnlyTheNextRun) {
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunStopsItAfterThePagesInFlight) {
+  // Two workers whatever the machine: with one a core, a many-core machine
+  // would have every page in flight by the time the window closes.
+  WriteSettingsFile("[general]\r\nnumberOfThreads=2\r\n");
+  OpenWindow();
   const std::string series = m_scratch / "Series";
   for (int i = 0; i < 40; ++i) WritePage(series + "/p" + std::to_string(i) + ".png", true);
   AddDirectory(series);
@@ -370,9 +426,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAfterThePagesInFlight) {
   EXPECT_FALSE(Window().RunActive()) << "closed only once the run was over";
   EXPECT_EQ(Window().result(), kIdCancel);
   EXPECT_TRUE(messages.Messages().empty()) << "nothing to tell a window that is going away";
-  const int written = CountFiles(series + "_Processed/Series", ".png");
-  EXPECT_GT(written, 0);
-  EXPECT_LT(written, 40);
+  ExpectStoppedWithNothingHalfDone(Label(kProcessedLabelId), 40, series + "_Processed");
   m_window.reset();
   ServeUntil([] { return false; }, std::chrono::milliseconds(50));
 }
@@ -448,6 +502,6 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsToldAtStartUpAndTheProgramGoesO
       << messages.Texts()[0];
   EXPECT_EQ(messages.Messages()[0].caption, ApplicationName());
   EXPECT_EQ(Window().Settings().deviceWidth, 600);
-  EXPECT_EQ(Window().Settings().numberOfThreads, ProcessorCount());
+  EXPECT_EQ(Window().Settings().numberOfThreads, DefaultThreadCount());
   EXPECT_TRUE(Window().isVisible());
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +14,8 @@
 
 #include "app/options_template.h"
 #include "app_test_support.h"
-#include "platform/processor_count.h"
+#include "batch/run_request.h"
+#include "platform/template_dialog.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ class OptionsDialogTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(OptionsDialogTest, ShowsTheDefaultRecord) {
-  m_settings.numberOfThreads = ProcessorCount();
+  m_settings.numberOfThreads = DefaultThreadCount();
   Open();
   EXPECT_EQ(m_dialog.windowTitle(), "Settings");
   EXPECT_FALSE(Check(kKeepOriginalColorsCheckId)->isChecked());
@@ -85,8 +87,8 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultRecord) {
   EXPECT_TRUE(Check(kKindleFilesCheckId)->isChecked());
   EXPECT_EQ(Text(kDeviceHeightEditId), "800");
   EXPECT_EQ(Text(kDeviceWidthEditId), "600");
-  EXPECT_EQ(Text(kThreadsEditId), std::to_string(ProcessorCount()));
-  EXPECT_EQ(Text(kProcessorCountLabelId), std::to_string(ProcessorCount()));
+  EXPECT_EQ(Text(kThreadsEditId), std::to_string(DefaultThreadCount()));
+  EXPECT_EQ(Text(kProcessorCountLabelId), std::to_string(DefaultThreadCount()));
 }
 
 TEST_F(OptionsDialogTest, ControlsCarryTheirTexts) {
@@ -104,12 +106,56 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirTexts) {
       {kRemoveBlanksCheckId, "Remove blank rows and columns"},
       {kPreserveColorCheckId, "Preserve color images"},
       {kKindleFilesCheckId, "Create Kindle bookkeping files"},
+      {kMoreOptionsButtonId, "More options..."},
   };
   for (const auto& [id, text] : texts) EXPECT_EQ(Text(id), text) << id;
   QStringList items;
   for (int i = 0; i < List()->count(); ++i) items << List()->itemText(i);
   EXPECT_EQ(items.join(","), "nearest-neighbor,moving average,linear,grid,bicubic,lanczos");
   EXPECT_TRUE(m_dialog.ControlAs<QPushButton>(kIdOk)->isDefault()) << "Enter applies and saves";
+}
+
+namespace {
+
+std::string ShownText(QWidget* widget) {
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title().toStdString();
+  return {};
+}
+
+}  // namespace
+
+TEST_F(OptionsDialogTest, TheOldControlsStayAsTheyWereBesideTheNewButton) {
+  Open();
+  DialogTemplate old = OptionsTemplate();
+  ASSERT_EQ(old.controls.back().id, kMoreOptionsButtonId) << "the new button comes last";
+  old.controls.pop_back();
+  TemplateDialog before(old, &m_window);
+  before.Create();
+  EXPECT_EQ(m_dialog.size(), before.size());
+  EXPECT_EQ(m_dialog.Units().BaseWidth(), before.Units().BaseWidth()) << "no text got wider";
+
+  // Children in the order they were made: the template's, then the button.
+  const auto now = m_dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto then = before.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(now.size(), then.size() + 1);
+  for (qsizetype i = 0; i < then.size(); ++i) {
+    EXPECT_STREQ(now[i]->metaObject()->className(), then[i]->metaObject()->className()) << i;
+    EXPECT_EQ(now[i]->geometry(), then[i]->geometry()) << ShownText(then[i]);
+    const ControlTemplate& control = old.controls[static_cast<std::size_t>(i)];
+    if (control.kind == ControlKind::Label && control.id != kNoControlId) continue;  // filled in
+    EXPECT_EQ(ShownText(now[i]), ShownText(then[i])) << i;
+  }
+  QWidget* button = m_dialog.Control(kMoreOptionsButtonId);
+  ASSERT_EQ(now.back(), button);
+  for (qsizetype i = 0; i < then.size(); ++i) {
+    if (qobject_cast<QGroupBox*>(now[i])) continue;  // a frame's inside is not its own
+    EXPECT_FALSE(now[i]->geometry().intersects(button->geometry())) << ShownText(now[i]);
+  }
+  for (QGroupBox* group : m_dialog.findChildren<QGroupBox*>()) {
+    EXPECT_FALSE(group->geometry().intersects(button->geometry())) << "in the free space";
+  }
 }
 
 TEST_F(OptionsDialogTest, CheckBoxesEnableTheControlsThatDependOnThem) {
@@ -243,7 +289,7 @@ TEST_F(OptionsDialogTest, LoadDefaultsThenCancelKeepsTheDefaultsButNotTheFile) {
   EXPECT_FALSE(m_dialog.isVisible());
   EXPECT_EQ(m_settings.deviceWidth, 600);
   EXPECT_EQ(m_settings.targetPixels, DefaultLevels());
-  EXPECT_EQ(m_settings.numberOfThreads, ProcessorCount());
+  EXPECT_EQ(m_settings.numberOfThreads, DefaultThreadCount());
   EXPECT_EQ(ReadFile("defaults.ini"), "[output]\r\ndeviceWidth=1234\r\n");
 }
 

@@ -1,7 +1,9 @@
+#include <stdexcept>
 #include <thread>
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,8 @@
 #include "platform/application.h"
 #include "platform/dialog_template.h"
 #include "platform/folder_dialog.h"
+#include "platform/guarded_call.h"
 #include "platform/message_box.h"
-#include "platform/processor_count.h"
 #include "platform/window_thread.h"
 
 TEST(ProgramName, IsTheProgramFilesNameWithoutItsExtension) {
@@ -18,13 +20,6 @@ TEST(ProgramName, IsTheProgramFilesNameWithoutItsExtension) {
   EXPECT_EQ(ProgramName("C:/Tools/Vellora.exe"), "Vellora");
   EXPECT_EQ(ProgramName("./my.tool.bin"), "my.tool");
   EXPECT_EQ(ApplicationName(), ProgramName(QCoreApplication::applicationFilePath().toStdString()));
-}
-
-TEST(ProcessorCount, IsWhatTheSystemReportsButAtLeastOne) {
-  EXPECT_EQ(ProcessorCountFrom(0), 1);
-  EXPECT_EQ(ProcessorCountFrom(1), 1);
-  EXPECT_EQ(ProcessorCountFrom(8), 8);
-  EXPECT_EQ(ProcessorCount(), ProcessorCountFrom(std::thread::hardware_concurrency()));
 }
 
 TEST(ShowMessage, HasOnlyOkAndTheApplicationsNameAndBelongsToItsOwner) {
@@ -100,4 +95,55 @@ TEST(ServedWait, ServesPostedCallsUntilFinished) {
   ServedWait finishedFirst;
   finishedFirst.Finish();
   finishedFirst.Wait();  // returns at once
+}
+
+namespace {
+
+// A widget whose click handler fails as a library can: with an exception.
+class FailingWidget : public QWidget {
+ public:
+  int pressed = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    ++pressed;
+    throw std::runtime_error("boost::filesystem::absolute: No such file or directory");
+  }
+};
+
+}  // namespace
+
+TEST(GuardedCalls, AnExceptionBecomesAMessageAndTheWindowGoesOn) {
+  const std::string told =
+      FailedActionText("boost::filesystem::absolute: No such file or directory");
+  EXPECT_NE(told.find("boost::filesystem::absolute: No such file or directory"), std::string::npos);
+
+  QLabel window;
+  MessageCatcher catcher;
+  EXPECT_TRUE(RunGuarded(&window, [] {}));
+  EXPECT_FALSE(RunGuarded(&window, [] {
+    throw std::runtime_error("boost::filesystem::absolute: No such file or directory");
+  }));
+  ASSERT_EQ(catcher.Messages().size(), 1u);
+  EXPECT_EQ(catcher.Messages()[0].text, told);
+  EXPECT_EQ(catcher.Messages()[0].owner, &window);
+
+  // A call posted from another thread, and the calls after it.
+  bool later = false;
+  std::thread([&] {
+    PostToWindowThread(&window, [] { throw std::logic_error("posted"); });
+    PostToWindowThread(&window, [&] { later = true; });
+  }).join();
+  ASSERT_TRUE(ServeUntil([&] { return later; }));
+  ASSERT_EQ(catcher.Messages().size(), 2u);
+  EXPECT_EQ(catcher.Messages()[1].text, FailedActionText("posted"));
+
+  // An event handler of any widget, through the application object.
+  FailingWidget widget;
+  widget.show();
+  QTest::mouseClick(&widget, Qt::LeftButton);
+  QTest::mouseClick(&widget, Qt::LeftButton);
+  EXPECT_EQ(widget.pressed, 2) << "still taking clicks";
+  ASSERT_EQ(catcher.Messages().size(), 4u);
+  EXPECT_EQ(catcher.Messages()[3].text, told);
 }

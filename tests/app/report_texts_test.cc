@@ -6,72 +6,72 @@ namespace {
 
 using Kind = RunProblem::Kind;
 
-RunSummary SummaryWith(std::vector<RunProblem> problems) {
+RunSummary SummaryWith(std::vector<RunProblem> problems, int converted) {
   RunSummary summary;
   for (const RunProblem& problem : problems) {
     if (problem.kind == Kind::PageFailed) ++summary.pagesFailed;
     if (problem.kind == Kind::FolderSkipped) ++summary.foldersSkipped;
   }
+  summary.pagesConverted = converted;
+  summary.pagesFound = converted + summary.pagesFailed;
   summary.problems = std::move(problems);
   return summary;
 }
 
 }  // namespace
 
-TEST(RunReportText, NothingToSayAfterARunWithoutProblems) {
-  RunSummary summary;
-  summary.pagesConverted = 12;
-  EXPECT_EQ(RunReportText(summary), std::nullopt);
+TEST(RunEndText, SaysWhatTheVerdictCallsFor) {
+  RunSummary clean = SummaryWith({}, 12);
+  EXPECT_EQ(RunEndText(clean, {}, false), std::nullopt);
+
+  RunSummary stopped = SummaryWith({}, 3);
+  stopped.stopped = true;
+  EXPECT_EQ(RunEndText(stopped, {}, false), "The conversion was stopped.");
+  EXPECT_EQ(RunEndText(stopped, {}, true), std::nullopt) << "a closing window tells nothing";
+
+  RunSummary empty;
+  EXPECT_EQ(RunEndText(empty, {}, false),
+            "The conversion is over: the checked folders hold no pages to convert.");
+
+  RunSummary warned = SummaryWith({{Kind::PageWarning, "/src/a.jpg", "premature end"}}, 4);
+  EXPECT_EQ(RunEndText(warned, {}, false),
+            "The conversion is over: 4 of 4 pages converted.\n"
+            "\n"
+            "1 warning:\n"
+            "/src/a.jpg: premature end");
 }
 
-TEST(RunReportText, GroupsEveryProblemByKindInOneMessage) {
-  // Reported in an order unlike the message's: the message groups them.
-  RunSummary summary = SummaryWith({
-      {Kind::CrushFailed, "/out/Vol1/000001.png", "pngcrush: exit status 1"},
-      {Kind::PageFailed, "/src/Vol1/b.png", "not a PNG file"},
-      {Kind::FolderSkipped, "/src/Locked", "it can not be listed: Permission denied"},
-      {Kind::KindleFilesFailed, "/out/Vol1", "disk full"},
-      {Kind::PageFailed, "/src/Vol2/c.jpg", "truncated"},
-  });
-  summary.pagesConverted = 8;
-  EXPECT_EQ(RunReportText(summary),
-            "The conversion is over: 8 of 10 pages converted.\n"
-            "\n"
-            "2 pages could not be converted:\n"
-            "/src/Vol1/b.png: not a PNG file\n"
-            "/src/Vol2/c.jpg: truncated\n"
+TEST(RunEndText, ListsTheBatchGroupsWithTheScansSkippedFoldersFirst) {
+  const RunSummary summary = SummaryWith(
+      {
+          {Kind::CrushFailed, "/out/Vol1/000001.png", "pngcrush: exit status 1"},
+          {Kind::PageFailed, "/src/Vol1/b.png", "not a PNG file"},
+          {Kind::FolderSkipped, "/src/Gone", "it can not be listed: No such file"},
+      },
+      8);
+  const auto text = RunEndText(summary, {{"/src/Locked", "Permission denied"}}, false);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->rfind("The conversion is over: 8 of 9 pages converted.\n\n", 0), 0u) << *text;
+  const auto locked = text->find("/src/Locked: Permission denied");
+  const auto gone = text->find("/src/Gone: it can not be listed");
+  ASSERT_NE(locked, std::string::npos) << *text;
+  EXPECT_LT(locked, gone) << *text;
+  EXPECT_NE(text->find("2 folders were skipped:"), std::string::npos) << *text;
+}
+
+TEST(ReportGroupsText, ListsTheFirstLinesOfEachGroupAndCountsTheRest) {
+  ReportGroup many{"12 pages could not be converted:", {}};
+  for (int i = 0; i < 12; ++i) many.lines.push_back("p" + std::to_string(i) + ": bad");
+  const ReportGroup one{"1 folder was skipped:", {"/src/x: gone"}};
+  EXPECT_EQ(ReportGroupsText({many, one}),
+            "\n\n12 pages could not be converted:\n"
+            "p0: bad\np1: bad\np2: bad\np3: bad\np4: bad\np5: bad\np6: bad\np7: bad\np8: bad\n"
+            "p9: bad\n"
+            "... and 2 more.\n"
             "\n"
             "1 folder was skipped:\n"
-            "/src/Locked: it can not be listed: Permission denied\n"
-            "\n"
-            "1 page could not be shrunk by pngcrush:\n"
-            "/out/Vol1/000001.png: pngcrush: exit status 1\n"
-            "\n"
-            "Other problems:\n"
-            "/out/Vol1: disk full");
-}
-
-TEST(RunReportText, ListsTheFirstEntriesAndCountsTheRest) {
-  std::vector<RunProblem> problems;
-  for (int i = 0; i < 5; ++i) {
-    problems.push_back({Kind::PageFailed, "p" + std::to_string(i), "bad"});
-  }
-  const auto text = RunReportText(SummaryWith(problems), 2);
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("5 pages could not be converted:\np0: bad\np1: bad\n... and 3 more."),
-            std::string::npos)
-      << *text;
-  EXPECT_EQ(text->find("p2"), std::string::npos) << *text;
-}
-
-TEST(RunReportText, SaysWhenTheRunWasStopped) {
-  RunSummary summary;
-  summary.pagesConverted = 3;
-  summary.stopped = true;
-  EXPECT_EQ(RunReportText(summary),
-            "The conversion is over: 3 of 3 pages converted.\n"
-            "\n"
-            "The conversion was stopped before the end.");
+            "/src/x: gone");
+  EXPECT_EQ(ReportGroupsText({many}, 10).find("p10"), std::string::npos);
 }
 
 TEST(ScanReportText, NamesTheFoldersLeftOut) {

@@ -1,5 +1,7 @@
 #include "platform/template_dialog.h"
 
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -188,6 +190,26 @@ TEST(TemplateDialog, ButtonsGoToTheirHandlersAndOkAndCancelEndIt) {
   SmallDialog dialog;
   QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
   EXPECT_EQ(dialog.DoModal(), kIdCancel) << "Esc";
+}
+
+TEST(TemplateDialog, AHandlerThatThrowsIsToldAndTheDialogStaysUsable) {
+  SmallDialog dialog;
+  int calls = 0;
+  dialog.OnClicked(kOtherButtonId, [&] {
+    ++calls;
+    throw std::runtime_error("boost::filesystem::current_path: No such file or directory");
+  });
+  dialog.Create();
+  dialog.show();
+  MessageCatcher messages;
+  dialog.ControlAs<QPushButton>(kOtherButtonId)->click();
+  dialog.ControlAs<QPushButton>(kOtherButtonId)->click();
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(messages.Messages().size(), 2u);
+  EXPECT_NE(messages.Texts()[0].find("current_path: No such file or directory"), std::string::npos)
+      << messages.Texts()[0];
+  EXPECT_EQ(messages.Messages()[0].owner, &dialog);
+  EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(TemplateDialog, WindowTimersTickUntilKilled) {

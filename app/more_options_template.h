@@ -1,0 +1,47 @@
+#ifndef VELLORA_APP_MORE_OPTIONS_TEMPLATE_H
+#define VELLORA_APP_MORE_OPTIONS_TEMPLATE_H
+
+#include <string>
+#include <vector>
+
+#include "platform/dialog_template.h"
+
+// The "More options" dialog's controls: the settings added after the
+// "Settings" dialog was laid out. The buttons use kIdOk ("Apply and save")
+// and kIdCancel ("Cancel") besides these.
+enum MoreOptionsControlId {
+  kMoreApplyButtonId = 3,
+  kFormatListId = 1101,
+  kDeviceListId = 1102,
+  kSpreadsListId = 1103,
+  kRightToLeftCheckId = 1104,
+  kFourBitCheckId = 1105,
+  kAllImageTypesCheckId = 1106,
+};
+
+// A drop-down's items, each with the value the settings file holds for it.
+struct ListChoice {
+  const char* value;
+  const char* text;
+};
+
+inline constexpr ListChoice kFormatChoices[] = {
+    {"folder", "Folder of pages"},
+    {"cbz", "CBZ"},
+    {"epub", "EPUB"},
+    {"kepub", "Kobo EPUB (kepub)"},
+};
+
+inline constexpr ListChoice kSpreadChoices[] = {
+    {"rotate", "Rotate: the whole spread turned upright"},
+    {"split", "Split: two portrait pages"},
+    {"both", "Both: the two halves, then the whole"},
+};
+
+// The device list's first item: no device, the screen size as typed.
+inline constexpr const char kNoDeviceText[] = "(none)";
+
+// `devices`: the names of the device table, in its order, after "(none)".
+DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices);
+
+#endif

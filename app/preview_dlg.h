@@ -1,0 +1,58 @@
+#ifndef VELLORA_APP_PREVIEW_DLG_H
+#define VELLORA_APP_PREVIEW_DLG_H
+
+#include <cstdint>
+#include <string>
+
+#include "app/page_preview.h"
+#include "app/preview_worker.h"
+#include "engine/conversion_settings.h"
+#include "platform/template_dialog.h"
+
+// The preview window's controls; "Close" is kIdOk.
+enum PreviewControlId {
+  kBeforePictureId = 1201,
+  kBeforeCaptionId = 1202,
+  kAfterPictureId = 1203,
+  kAfterCaptionId = 1204,
+  kPreviewStatusId = 1205,
+};
+
+inline constexpr const char kPreviewItemText[] = "Preview first page";
+inline constexpr const char kPreviewWorkingText[] =
+    "Converting the first page with the current settings...";
+
+// "Preview first page": a window beside the main window that shows a book's
+// first page as it is and as the current settings convert it, side by side,
+// with each one's size in pixels and in bytes. The page is read and
+// converted on a thread of its own; the window stays live meanwhile. It
+// follows the settings: SettingsChanged converts the page again.
+class PreviewDlg : public TemplateDialog {
+ public:
+  // `settings` is the window's record, read at every request.
+  PreviewDlg(QWidget* parent, const ConversionSettings* settings);
+
+  // Shows the window (modeless) for the book at `bookPath`, named `title`.
+  void ShowBook(const std::string& bookPath, bool isArchive, const std::string& title);
+  // The record changed: an open preview converts its page again.
+  void SettingsChanged();
+  // A conversion asked for has not been shown yet.
+  bool Busy() const { return m_shownNumber != m_requestedNumber; }
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void RequestPreview();
+  void ShowPreview(std::uint64_t number, const PagePreview& preview);
+
+  const ConversionSettings* m_pSettings;
+  std::string m_bookPath;
+  bool m_isArchive = false;
+  std::uint64_t m_requestedNumber = 0;
+  std::uint64_t m_shownNumber = 0;
+  // Last: its thread is joined before anything it reports to goes away.
+  PreviewWorker m_worker;
+};
+
+#endif

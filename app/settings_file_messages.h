@@ -1,0 +1,21 @@
+#ifndef VELLORA_APP_SETTINGS_FILE_MESSAGES_H
+#define VELLORA_APP_SETTINGS_FILE_MESSAGES_H
+
+#include <string>
+
+#include "engine/conversion_settings.h"
+
+class QWidget;
+
+// The window keeps its settings in this file, in the current folder.
+inline constexpr const char kSettingsFileName[] = "defaults.ini";
+
+// The settings file for the window: a file that cannot be read or written is
+// told in a message over `owner`, and the program goes on with the record as
+// it is.
+void LoadSettingsOrTell(QWidget* owner, ConversionSettings& settings, const std::string& fileName);
+// False (after the message) when the file could not be written.
+bool SaveSettingsOrTell(QWidget* owner, const ConversionSettings& settings,
+                        const std::string& fileName);
+
+#endif

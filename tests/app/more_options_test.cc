@@ -1,0 +1,206 @@
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/more_options_dlg.h"
+#include "app/more_options_template.h"
+#include "app/options_template.h"
+#include "main_window_test_support.h"
+#include "settings/device_profiles.h"
+
+namespace {
+
+class MoreOptionsTest : public MainWindowTest {
+ protected:
+  MoreOptionsDlg& More() { return Window().MoreOptionsDialog(); }
+  OptionsDlg& Options() { return Window().OptionsDialog(); }
+  QComboBox* List(int id) { return More().ControlAs<QComboBox>(id); }
+  void Click(TemplateDialog& dialog, int id) { dialog.ControlAs<QAbstractButton>(id)->click(); }
+  void OpenMore() {
+    More().Create();
+    More().show();
+  }
+  void OpenOptions() {
+    Options().Create();
+    Options().show();
+  }
+  // Opens "More options" from the open Settings dialog, where it is modal,
+  // and hands it to `use` (which must close it).
+  void FromSettings(const std::function<void(MoreOptionsDlg&)>& use) {
+    bool seen = false;
+    ModalWatcher watcher([&](QWidget* window) {
+      auto* dialog = dynamic_cast<MoreOptionsDlg*>(window);
+      if (!dialog) return false;
+      seen = true;
+      use(*dialog);
+      return true;
+    });
+    Click(Options(), kMoreOptionsButtonId);
+    EXPECT_TRUE(seen);
+  }
+  int DeviceIndex(const DeviceProfile& profile) {
+    return List(kDeviceListId)->findText(QString::fromUtf8(profile.name));
+  }
+};
+
+// A profile whose screen differs from `width` x `height`, colour or not.
+const DeviceProfile* ProfileOtherThan(int width, int height, bool color) {
+  for (const DeviceProfile& profile : DeviceProfiles()) {
+    if (profile.color == color && (profile.width != width || profile.height != height)) {
+      return &profile;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MoreOptionsTest, OpensFromTheSettingsDialogAndFromTheWindowsMenu) {
+  std::vector<std::string> titles;
+  // From "Settings", which stays open below it.
+  ModalWatcher watcher([&](QWidget* window) {
+    if (auto* options = dynamic_cast<OptionsDlg*>(window)) {
+      QTimer::singleShot(0, options->Control(kMoreOptionsButtonId),
+                         [options] { options->ControlAs<QPushButton>(kMoreOptionsButtonId)->click(); });
+      return true;
+    }
+    if (auto* more = dynamic_cast<MoreOptionsDlg*>(window)) {
+      titles.push_back(more->windowTitle().toStdString());
+      QTimer::singleShot(0, more, [this, more] {
+        more->ControlAs<QPushButton>(kIdCancel)->click();
+        // Back in Settings: close it too.
+        QTimer::singleShot(0, &Options(), [this] { Click(Options(), kIdCancel); });
+      });
+      return true;
+    }
+    return ChooseMenuItem(window, QStringLiteral("More options..."));
+  });
+  Button(kOptionsButtonId)->click();
+  ASSERT_EQ(titles, std::vector<std::string>{"More options"});
+
+  // A right click anywhere on the window.
+  RightClick(&Window(), QPoint(300, 200));
+  ASSERT_TRUE(ServeUntil([&] { return titles.size() == 2; }, std::chrono::seconds(5)));
+  EXPECT_EQ(titles[1], "More options");
+  EXPECT_TRUE(Window().isVisible());
+}
+
+TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
+  OpenMore();
+  QStringList formats;
+  for (int i = 0; i < List(kFormatListId)->count(); ++i) formats << List(kFormatListId)->itemText(i);
+  EXPECT_EQ(formats.join("|"), "Folder of pages|CBZ|EPUB|Kobo EPUB (kepub)");
+  EXPECT_EQ(List(kFormatListId)->currentIndex(), 0);
+  EXPECT_EQ(List(kDeviceListId)->currentText(), "(none)");
+  EXPECT_EQ(List(kDeviceListId)->count(), static_cast<int>(DeviceProfiles().size()) + 1);
+  EXPECT_EQ(List(kSpreadsListId)->currentIndex(), 0) << "rotate";
+  for (int id : {kRightToLeftCheckId, kFourBitCheckId, kAllImageTypesCheckId}) {
+    EXPECT_FALSE(More().IsChecked(id)) << id;
+  }
+
+  const struct {
+    int format;
+    int spreads;
+    bool checks;
+    const char* formatValue;
+    const char* spreadsValue;
+  } cases[] = {
+      {3, 1, true, "kepub", "split"},
+      {1, 2, false, "cbz", "both"},
+      {2, 0, true, "epub", "rotate"},
+  };
+  for (const auto& c : cases) {
+    List(kFormatListId)->setCurrentIndex(c.format);
+    List(kSpreadsListId)->setCurrentIndex(c.spreads);
+    for (int id : {kRightToLeftCheckId, kFourBitCheckId, kAllImageTypesCheckId}) {
+      More().SetCheck(id, c.checks);
+    }
+    Click(More(), kMoreApplyButtonId);
+    const ConversionSettings& settings = Window().Settings();
+    EXPECT_EQ(settings.format, c.formatValue);
+    EXPECT_EQ(settings.spreads, c.spreadsValue);
+    EXPECT_EQ(settings.rightToLeft, c.checks);
+    EXPECT_EQ(settings.pngBitDepth, c.checks ? 4 : 8);
+    EXPECT_EQ(settings.allImageTypes, c.checks);
+    EXPECT_TRUE(More().isVisible()) << "Apply keeps it open";
+  }
+
+  // Cancel drops what was chosen since the last Apply; the next showing
+  // starts from the record.
+  List(kFormatListId)->setCurrentIndex(0);
+  Click(More(), kIdCancel);
+  EXPECT_FALSE(More().isVisible());
+  EXPECT_EQ(Window().Settings().format, "epub");
+  OpenMore();
+  EXPECT_EQ(List(kFormatListId)->currentText(), "EPUB");
+  EXPECT_TRUE(More().IsChecked(kFourBitCheckId));
+}
+
+TEST_F(MoreOptionsTest, ApplyAndSaveWritesTheNewKeysOnlyWhenTheyDifferFromTheirDefaults) {
+  OpenMore();
+  List(kFormatListId)->setCurrentIndex(1);
+  More().SetCheck(kFourBitCheckId, true);
+  Click(More(), kIdOk);
+  EXPECT_FALSE(More().isVisible());
+  EXPECT_EQ(More().result(), kIdOk);
+  const std::string saved = ReadFile("defaults.ini");
+  EXPECT_NE(saved.find("deviceWidth=600\r\n"), std::string::npos) << "the old keys, as ever";
+  EXPECT_NE(saved.find("format=cbz\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("pngBitDepth=4\r\n"), std::string::npos) << saved;
+  for (const char* unchanged : {"spreads", "rightToLeft", "allImageTypes", "device="}) {
+    EXPECT_EQ(saved.find(unchanged), std::string::npos) << unchanged << " in\n" << saved;
+  }
+
+  // Read back at the next start.
+  OpenWindow();
+  EXPECT_EQ(Window().Settings().format, "cbz");
+  EXPECT_EQ(Window().Settings().pngBitDepth, 4);
+}
+
+TEST_F(MoreOptionsTest, ChoosingADeviceSetsTheScreenSizeThatSettingsShows) {
+  OpenOptions();
+  const ConversionSettings& settings = Window().Settings();
+  const DeviceProfile* gray = ProfileOtherThan(settings.deviceWidth, settings.deviceHeight, false);
+  ASSERT_NE(gray, nullptr) << "the table has a gray screen of another size";
+  FromSettings([&](MoreOptionsDlg& more) {
+    ASSERT_GT(DeviceIndex(*gray), 0);
+    List(kDeviceListId)->setCurrentIndex(DeviceIndex(*gray));
+    Click(more, kMoreApplyButtonId);
+    Click(more, kIdCancel);
+  });
+  EXPECT_EQ(settings.device, gray->id);
+  EXPECT_EQ(settings.deviceWidth, gray->width);
+  EXPECT_EQ(settings.deviceHeight, gray->height);
+  EXPECT_FALSE(settings.keepColorPictures) << "a gray screen leaves colour alone";
+  // Settings, still open below, shows the new size.
+  EXPECT_EQ(Options().ControlText(kDeviceWidthEditId), std::to_string(gray->width));
+  EXPECT_EQ(Options().ControlText(kDeviceHeightEditId), std::to_string(gray->height));
+
+  // Applying Settings as shown keeps the device; a size typed over it does not.
+  Click(Options(), kApplyButtonId);
+  EXPECT_EQ(settings.device, gray->id);
+  Options().SetControlText(kDeviceWidthEditId, std::to_string(gray->width + 1));
+  Click(Options(), kApplyButtonId);
+  EXPECT_EQ(settings.device, "");
+  EXPECT_EQ(settings.deviceWidth, gray->width + 1);
+
+  if (const DeviceProfile* color = ProfileOtherThan(0, 0, true)) {
+    FromSettings([&](MoreOptionsDlg& more) {
+      List(kDeviceListId)->setCurrentIndex(DeviceIndex(*color));
+      Click(more, kMoreApplyButtonId);
+      Click(more, kIdCancel);
+    });
+    EXPECT_EQ(settings.deviceWidth, color->width);
+    EXPECT_TRUE(settings.keepColorPictures);
+    EXPECT_TRUE(Options().IsChecked(kPreserveColorCheckId));
+  }
+
+  // "(none)" forgets the device and keeps the size.
+  const int width = settings.deviceWidth;
+  FromSettings([&](MoreOptionsDlg& more) {
+    List(kDeviceListId)->setCurrentIndex(0);
+    Click(more, kMoreApplyButtonId);
+    Click(more, kIdCancel);
+  });
+  EXPECT_EQ(settings.device, "");
+  EXPECT_EQ(settings.deviceWidth, width);
+}
