@@ -111,7 +111,7 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     return kExitUsage;
   }
 
-  FolderScan scan = ScanFolderTree(*source);
+  FolderScan scan = ScanFolderTree(*source, settings.allImageTypes);
   for (const SkippedFolder& skipped : scan.skippedFolders) {
     console.PrintError("folder skipped: " + skipped.path + ": " + skipped.reason);
   }
@@ -161,6 +161,7 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   context.crushing = settings.usePngcrush;
   context.scanSkipped = static_cast<int>(scan.skippedFolders.size());
   context.seconds = elapsed();
-  console.PrintLine(SummaryText(*summary, GroupRunProblems(*summary, scan.skippedFolders, scan.warnings), context));
+  console.PrintLine(SummaryText(
+      *summary, GroupRunProblems(*summary, scan.skippedFolders, scan.warnings), context));
   return ExitStatusOf(VerdictOf(*summary, scan.skippedFolders.size()));
 }
