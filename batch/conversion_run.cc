@@ -76,6 +76,16 @@ bool HoldsOnlyBookFiles(const std::string& folder) {
   return !error;
 }
 
+// The pages of the books a run over `item` will convert: its own, and its
+// checked children's.
+int CheckedPageTotal(const FolderItem& item) {
+  int total = item.PageCount();
+  for (const FolderItem& child : item.Children()) {
+    if (child.IsChecked()) total += CheckedPageTotal(child);
+  }
+  return total;
+}
+
 std::string ListedNames(const std::vector<std::string>& names) {
   constexpr std::size_t kShown = 5;
   std::string text;
@@ -93,7 +103,8 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_sourceFolder(Absolute(request.sourceFolder)),
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
-      m_format(BookFormatOf(m_settings.format)) {
+      m_format(BookFormatOf(m_settings.format)),
+      m_pageTotal(CheckedPageTotal(tree)) {
   m_pageFormat.bitDepth = m_settings.pngBitDepth;
   m_pageFormat.levels = m_settings.targetPixels;
   // Before the run's threads and the front end's progress clock format texts.
@@ -103,7 +114,6 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
 std::optional<RunSummary> ConversionRun::RunConversion() {
   if (m_used || m_outputFolder.empty()) return std::nullopt;
   m_used = true;
-  m_pageTotal = CheckedPageTotal(m_tree);
   m_observer.OnProgressRange(ProgressRange(m_pageTotal, m_settings.usePngcrush));
   if (!CheckBeforeStart() || !PrepareOutputRoot()) return std::nullopt;
   m_observer.OnRunStarted();
@@ -134,14 +144,6 @@ ProgressView ConversionRun::Progress() const {
     processed = m_processedCount;
   }
   return MakeProgressView(processed, m_pageTotal, m_settings.usePngcrush);
-}
-
-int ConversionRun::CheckedPageTotal(const FolderItem& item) const {
-  int total = item.PageCount();
-  for (const FolderItem& child : item.Children()) {
-    if (child.IsChecked()) total += CheckedPageTotal(child);
-  }
-  return total;
 }
 
 // Everything that can refuse the run is asked here, before anything is

@@ -96,7 +96,6 @@ class ConversionRun {
   void AddToProcessedCount(int steps);
   void Report(RunProblem problem);
   bool Halted() const { return m_stopRequested.load() || m_outputFull.load(); }
-  int CheckedPageTotal(const FolderItem& item) const;
 
   const FolderItem& m_tree;
   RunObserver& m_observer;
@@ -106,7 +105,9 @@ class ConversionRun {
   const std::string m_pngcrushPath;
   const BookFormat m_format;
   PngPageFormat m_pageFormat;
-  int m_pageTotal = 0;
+  // Counted when the run is made: the front end's clock reads it from its
+  // own thread.
+  const int m_pageTotal;
   std::vector<std::string> m_crusherWords;
   std::string m_stagingFolder;
   int m_bookCount = 0;
