@@ -57,6 +57,12 @@ std::optional<std::string> Unescape(const std::string& field) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+// Names in the record are names in the output root, never paths: a record
+// edited by hand must not make a run remove or replace anything elsewhere.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> OutputRecord::Load(const std::string& outputRoot,
@@ -81,9 +87,10 @@ std::optional<std::string> OutputRecord::Load(const std::string& outputRoot,
       if (!value) return path + ": a line can not be read";
       values.push_back(std::move(*value));
     }
-    if (fields[0] == "book" && values.size() == 3) {
+    if (fields[0] == "book" && values.size() == 3 && IsPlainName(values[0])) {
       record.m_books.push_back({values[0], values[1], values[2]});
-    } else if (fields[0] == "staging" && values.size() == 1) {
+    } else if (fields[0] == "staging" && values.size() == 1 && IsPlainName(values[0]) &&
+               values[0].rfind(".vellora-staging-", 0) == 0) {
       record.m_staging.push_back(values[0]);
     } else {
       return path + ": a line can not be read";

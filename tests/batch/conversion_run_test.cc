@@ -457,6 +457,17 @@ TEST_F(ConversionRunTest, CleansUpTheStagingOfAKilledRun) {
   EXPECT_FALSE(fs::exists(Output() + "/.vellora-staging-dead01"));
   EXPECT_TRUE(fs::exists(Output() + "/.vellora-staging-users")) << "not in the record: not ours";
   EXPECT_EQ(ReadBytes(Output() + "/.vellora-output").find("dead01"), std::string::npos);
+  // A record edited to name something outside the root is not taken: the
+  // run refuses instead of removing it.
+  const std::vector<std::string> forgedLines = {
+      "staging\t..\n", "staging\t.vellora-staging-x/../../Scans\n",
+      "book\t..\t" + Source() + "\t\n"};
+  for (const std::string& forged : forgedLines) {
+    WriteText(Output() + "/.vellora-output", "vellora-output 1\n" + forged);
+    m_observer = RecordingObserver();
+    EXPECT_FALSE(Run()) << forged;
+    EXPECT_TRUE(fs::exists(Source() + "/p.png")) << forged;
+  }
 }
 
 // A real small file system that fills up: the run stops after the pages in
