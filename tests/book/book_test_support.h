@@ -14,26 +14,8 @@
 
 #include "book/book_info.h"
 #include "book/book_page.h"
+#include "tests/support/temp_folder.h"
 
-// A fresh folder under the system's temp folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellora-book-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
