@@ -1,0 +1,96 @@
+#ifndef VELLORA_DISK_DISK_H
+#define VELLORA_DISK_DISK_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one way the run and the book writers reach the file system. Every
+// call gives 0 or the errno the system gave, and nothing here throws, so a
+// test can stand a fake in (tests/support/faulty_disk.h) that fails any
+// write, sync, rename, folder creation or removal the way a full, broken or
+// read-only disk would, and see what the run leaves behind.
+//
+// No call follows a symbolic link at its last component: a link planted
+// where the program writes, reads or removes is an entry like any other.
+
+// What lstat says about a path.
+struct DiskEntry {
+  enum class Kind { kMissing, kFile, kFolder, kLink, kOther };
+  Kind kind = Kind::kMissing;
+  std::uint64_t size = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// A file being written, created by Disk::Create.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all of `size` bytes, or fails.
+  virtual int Write(const void* data, std::size_t size) = 0;
+  // fsync: the bytes are on the disk, not only in the system's cache.
+  virtual int Sync() = 0;
+  // Closes the file; a full disk may only show here. Destroying a file
+  // closes it too, giving nothing back.
+  virtual int Close() = 0;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // lstat. A path that does not exist is no error: its kind is kMissing.
+  virtual int Stat(const std::string& path, DiskEntry& entry) = 0;
+  // Hands the content of a regular file to `take` piece by piece, in
+  // order; fails with ELOOP on a link, EISDIR on a folder, and EINVAL on
+  // anything else that is not a regular file (a FIFO never blocks it).
+  using Take = std::function<void(const char* data, std::size_t size)>;
+  virtual int ReadStream(const std::string& path, const Take& take) = 0;
+  // The names in a folder, without "." and "..", in no particular order.
+  virtual int List(const std::string& folder, std::vector<std::string>& names) = 0;
+
+  // A new file (mode 0666 less the umask); an existing entry of that name,
+  // link or not, is EEXIST.
+  virtual int Create(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
+  virtual int MakeFolder(const std::string& path) = 0;
+  // mkdtemp: `pattern` ends in "XXXXXX", which is replaced by the name made.
+  virtual int MakeUniqueFolder(std::string& pattern) = 0;
+  // fsync of a folder: the entries renamed or made in it are on the disk.
+  virtual int SyncFolder(const std::string& path) = 0;
+
+  // Gives `from` the name `to`, only when `to` does not exist (EEXIST).
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Swaps the two names, both of which must exist, in one step.
+  virtual int Exchange(const std::string& first, const std::string& second) = 0;
+  // Gives `from` the name `to`, replacing a file there.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // unlink: a file or a link, never what a link points to.
+  virtual int RemoveFile(const std::string& path) = 0;
+  // rmdir: an empty folder.
+  virtual int RemoveFolder(const std::string& path) = 0;
+};
+
+// The real file system.
+class SystemDisk final : public Disk {
+ public:
+  int Stat(const std::string& path, DiskEntry& entry) override;
+  int ReadStream(const std::string& path, const Take& take) override;
+  int List(const std::string& folder, std::vector<std::string>& names) override;
+  int Create(const std::string& path, std::unique_ptr<WritableFile>& file) override;
+  int MakeFolder(const std::string& path) override;
+  int MakeUniqueFolder(std::string& pattern) override;
+  int SyncFolder(const std::string& path) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& first, const std::string& second) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int RemoveFile(const std::string& path) override;
+  int RemoveFolder(const std::string& path) override;
+};
+
+#endif

@@ -1,0 +1,116 @@
+#ifndef VELLORA_TESTS_SUPPORT_FAULTY_DISK_H
+#define VELLORA_TESTS_SUPPORT_FAULTY_DISK_H
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "disk/disk.h"
+
+// The real file system, with one call made to fail the way a full, broken
+// or read-only disk would: the N-th call of one kind (counting from 1, over
+// every thread) fails with the errno asked for, and every call after it of
+// the same kind too when `sticky` (a disk that is full stays full).
+// Calls are counted even when no fault is set, so a first run tells how
+// many fault points a conversion has.
+class FaultyDisk final : public Disk {
+ public:
+  enum class Call { kWrite, kSync, kRename, kMakeFolder, kRemove, kCount };
+
+  struct Fault {
+    Call call = Call::kWrite;
+    int nth = 0;       // 0: no fault
+    int error = 0;     // ENOSPC, EDQUOT, EIO, EROFS, ENAMETOOLONG...
+    bool sticky = false;
+  };
+
+  FaultyDisk() = default;
+  explicit FaultyDisk(Fault fault) : m_fault(fault) {}
+
+  int Calls(Call call) const { return m_counts[static_cast<int>(call)].load(); }
+  bool Fired() const { return m_fired.load(); }
+
+  int Stat(const std::string& path, DiskEntry& entry) override { return m_disk.Stat(path, entry); }
+  int ReadStream(const std::string& path, const Take& take) override {
+    return m_disk.ReadStream(path, take);
+  }
+  int List(const std::string& folder, std::vector<std::string>& names) override {
+    return m_disk.List(folder, names);
+  }
+  int Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    if (const int error = Count(Call::kWrite)) return error;
+    std::unique_ptr<WritableFile> real;
+    if (const int error = m_disk.Create(path, real)) return error;
+    file = std::make_unique<File>(*this, std::move(real));
+    return 0;
+  }
+  int MakeFolder(const std::string& path) override {
+    if (const int error = Count(Call::kMakeFolder)) return error;
+    return m_disk.MakeFolder(path);
+  }
+  int MakeUniqueFolder(std::string& pattern) override {
+    if (const int error = Count(Call::kMakeFolder)) return error;
+    return m_disk.MakeUniqueFolder(pattern);
+  }
+  int SyncFolder(const std::string& path) override {
+    if (const int error = Count(Call::kSync)) return error;
+    return m_disk.SyncFolder(path);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (const int error = Count(Call::kRename)) return error;
+    return m_disk.RenameNoReplace(from, to);
+  }
+  int Exchange(const std::string& first, const std::string& second) override {
+    if (const int error = Count(Call::kRename)) return error;
+    return m_disk.Exchange(first, second);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (const int error = Count(Call::kRename)) return error;
+    return m_disk.Rename(from, to);
+  }
+  int RemoveFile(const std::string& path) override {
+    if (const int error = Count(Call::kRemove)) return error;
+    return m_disk.RemoveFile(path);
+  }
+  int RemoveFolder(const std::string& path) override {
+    if (const int error = Count(Call::kRemove)) return error;
+    return m_disk.RemoveFolder(path);
+  }
+
+ private:
+  class File final : public WritableFile {
+   public:
+    File(FaultyDisk& disk, std::unique_ptr<WritableFile> real)
+        : m_disk(disk), m_real(std::move(real)) {}
+    int Write(const void* data, std::size_t size) override {
+      if (const int error = m_disk.Count(Call::kWrite)) return error;
+      return m_real->Write(data, size);
+    }
+    int Sync() override {
+      if (const int error = m_disk.Count(Call::kSync)) return error;
+      return m_real->Sync();
+    }
+    int Close() override { return m_real->Close(); }
+
+   private:
+    FaultyDisk& m_disk;
+    std::unique_ptr<WritableFile> m_real;
+  };
+
+  int Count(Call call) {
+    const int n = ++m_counts[static_cast<int>(call)];
+    if (m_fault.nth == 0 || call != m_fault.call) return 0;
+    if (n == m_fault.nth || (m_fault.sticky && n > m_fault.nth)) {
+      m_fired.store(true);
+      return m_fault.error;
+    }
+    return 0;
+  }
+
+  SystemDisk m_disk;
+  Fault m_fault;
+  std::atomic<int> m_counts[static_cast<int>(Call::kCount)] = {};
+  std::atomic<bool> m_fired{false};
+};
+
+#endif
