@@ -1,24 +1,22 @@
 #include "batch/output_record.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include <boost/algorithm/string/split.hpp>
 
 #include "batch/folder_paths.h"
-#include "engine/output_file.h"
+#include "disk/disk_tools.h"
 
 namespace {
 
-constexpr const char kHeader[] = "vellora-output 1";
+constexpr const char kHeader1[] = "vellora-output 1";
+constexpr const char kHeader2[] = "vellora-output 2";
+// A record lists names and digests; anything near this size is not one.
+constexpr std::uint64_t kRecordLimit = 256u << 20;
 
 std::string Escape(const std::string& field) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -55,63 +53,135 @@ std::optional<std::string> Unescape(const std::string& field) {
   return text;
 }
 
-std::string SystemReason(int error) { return std::strerror(error); }
-
-// Names in the record are names in the output root, never paths: a record
-// edited by hand must not make a run remove or replace anything elsewhere.
+// Names in the record are names in the output root (or in a book folder),
+// never paths: a record edited by hand must not make a run remove or
+// replace anything elsewhere.
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+std::optional<unsigned long long> Number(const std::string& text) {
+  if (text.empty() || text.size() > 20 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+bool IsDigest(const std::string& text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
 }  // namespace
 
-std::optional<std::string> OutputRecord::Load(const std::string& outputRoot,
-                                              OutputRecord& record) {
+std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRecord& record) {
   record = OutputRecord();
-  const std::string path = JoinPath(outputRoot, kFileName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    return path + ": " + SystemReason(errno);
-  }
+  std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kHeader) {
-    return path + ": it is not a record Vellora can read";
+  if (!std::getline(in, line) || (line != kHeader1 && line != kHeader2)) {
+    return std::string("it is not a record Vellora can read");
   }
+  const bool version1 = line == kHeader1;
+  const std::string bad = "a line can not be read";
   while (std::getline(in, line)) {
     std::vector<std::string> fields;
     boost::algorithm::split(fields, line, [](char c) { return c == '\t'; });
     std::vector<std::string> values;
     for (std::size_t i = 1; i < fields.size(); ++i) {
       std::optional<std::string> value = Unescape(fields[i]);
-      if (!value) return path + ": a line can not be read";
+      if (!value) return bad;
       values.push_back(std::move(*value));
     }
-    if (fields[0] == "book" && values.size() == 3 && IsPlainName(values[0])) {
-      record.m_books.push_back({values[0], values[1], values[2]});
+    if (fields[0] == "book" && version1 && values.size() == 3 && IsPlainName(values[0])) {
+      RecordedBook book;
+      book.name = values[0];
+      book.source.realPath = values[1];
+      book.sourcePath = values[2];
+      record.m_books.push_back(std::move(book));
+    } else if (fields[0] == "book" && !version1 && values.size() == 5 && IsPlainName(values[0])) {
+      const auto device = Number(values[2]);
+      const auto inode = Number(values[3]);
+      if (!device || !inode) return bad;
+      RecordedBook book;
+      book.name = values[0];
+      book.source = {values[1], static_cast<dev_t>(*device), static_cast<ino_t>(*inode)};
+      book.sourcePath = values[4];
+      record.m_books.push_back(std::move(book));
+    } else if (fields[0] == "file" && !version1 && values.size() == 3 && !record.m_books.empty() &&
+               (values[0].empty() || IsPlainName(values[0])) && Number(values[1]) &&
+               IsDigest(values[2])) {
+      record.m_books.back().content.push_back({values[0], {*Number(values[1]), values[2]}});
     } else if (fields[0] == "staging" && values.size() == 1 && IsPlainName(values[0]) &&
                values[0].rfind(".vellora-staging-", 0) == 0) {
       record.m_staging.push_back(values[0]);
     } else {
-      return path + ": a line can not be read";
+      return bad;
     }
   }
-  if (in.bad()) return path + ": " + SystemReason(errno);
   return std::nullopt;
 }
 
-std::optional<std::string> OutputRecord::Save(const std::string& outputRoot) const {
+std::string OutputRecord::Text() const {
   std::ostringstream text;
-  text << kHeader << '\n';
+  text << kHeader2 << '\n';
   for (const RecordedBook& book : m_books) {
-    text << "book\t" << Escape(book.name) << '\t' << Escape(book.sourceRoot) << '\t'
-         << Escape(book.sourcePath) << '\n';
+    text << "book\t" << Escape(book.name) << '\t' << Escape(book.source.realPath) << '\t'
+         << book.source.device << '\t' << book.source.inode << '\t' << Escape(book.sourcePath)
+         << '\n';
+    for (const BookFileRecord& file : book.content) {
+      text << "file\t" << Escape(file.name) << '\t' << file.digest.size << '\t'
+           << file.digest.sha256 << '\n';
+    }
   }
   for (const std::string& staging : m_staging) text << "staging\t" << Escape(staging) << '\n';
-  try {
-    WriteWholeFile(JoinPath(outputRoot, kFileName), text.str());
-  } catch (const std::exception& error) {
-    return error.what();
+  return text.str();
+}
+
+std::optional<std::string> OutputRecord::Load(Disk& disk, const std::string& outputRoot,
+                                              OutputRecord& record, bool* recovered) {
+  record = OutputRecord();
+  if (recovered) *recovered = false;
+  const std::string path = JoinPath(outputRoot, kFileName);
+  const std::string backupPath = JoinPath(outputRoot, kBackupName);
+  auto read = [&disk](const std::string& file, OutputRecord& into) -> std::optional<std::string> {
+    std::string text;
+    const int error = ReadWholeFile(disk, file, text, kRecordLimit);
+    if (error) return std::string(std::strerror(error));
+    return Parse(text, into);
+  };
+  DiskEntry main;
+  DiskEntry backup;
+  if (const int error = disk.Stat(path, main)) return path + ": " + std::strerror(error);
+  if (const int error = disk.Stat(backupPath, backup)) {
+    return backupPath + ": " + std::strerror(error);
+  }
+  if (main.kind == DiskEntry::Kind::kMissing && backup.kind == DiskEntry::Kind::kMissing) {
+    return std::nullopt;
+  }
+  std::optional<std::string> problem = main.kind == DiskEntry::Kind::kMissing
+                                           ? std::optional<std::string>("it is missing")
+                                           : read(path, record);
+  if (!problem) return std::nullopt;
+  // A crash between the record and its backup leaves one of them whole.
+  if (backup.kind != DiskEntry::Kind::kMissing && !read(backupPath, record)) {
+    if (recovered) *recovered = true;
+    return std::nullopt;
+  }
+  record = OutputRecord();
+  return path + ": " + *problem +
+         ". Vellora can not tell its own books there from other files: move the folder's "
+         "contents elsewhere, or choose another output folder";
+}
+
+std::optional<std::string> OutputRecord::Save(Disk& disk, const std::string& outputRoot) const {
+  const std::string text = Text();
+  for (const char* name : {kFileName, kBackupName}) {
+    const std::string path = JoinPath(outputRoot, name);
+    if (const int error = ReplaceFile(disk, path, text)) {
+      return path + ": " + std::strerror(error);
+    }
   }
   return std::nullopt;
 }
@@ -119,14 +189,6 @@ std::optional<std::string> OutputRecord::Save(const std::string& outputRoot) con
 const RecordedBook* OutputRecord::FindByName(const std::string& name) const {
   for (const RecordedBook& book : m_books) {
     if (book.name == name) return &book;
-  }
-  return nullptr;
-}
-
-const RecordedBook* OutputRecord::FindBySource(const std::string& sourceRoot,
-                                               const std::string& sourcePath) const {
-  for (const RecordedBook& book : m_books) {
-    if (book.sourceRoot == sourceRoot && book.sourcePath == sourcePath) return &book;
   }
   return nullptr;
 }
@@ -146,39 +208,4 @@ void OutputRecord::AddStaging(const std::string& folderName) { m_staging.push_ba
 
 void OutputRecord::RemoveStaging(const std::string& folderName) {
   m_staging.erase(std::remove(m_staging.begin(), m_staging.end(), folderName), m_staging.end());
-}
-
-std::optional<std::string> OutputRootLock::Acquire(const std::string& outputRoot,
-                                                   OutputRootLock& lock) {
-  const std::string path = JoinPath(outputRoot, ".vellora-output.lock");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return "can not lock " + outputRoot + ": " + SystemReason(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) {
-      return "another Vellora run is writing into " + outputRoot + "; wait until it has ended";
-    }
-    return "can not lock " + outputRoot + ": " + SystemReason(error);
-  }
-  lock = OutputRootLock();
-  lock.m_fd = fd;
-  return std::nullopt;
-}
-
-OutputRootLock::OutputRootLock(OutputRootLock&& other) noexcept : m_fd(other.m_fd) {
-  other.m_fd = -1;
-}
-
-OutputRootLock& OutputRootLock::operator=(OutputRootLock&& other) noexcept {
-  if (this != &other) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = other.m_fd;
-    other.m_fd = -1;
-  }
-  return *this;
-}
-
-OutputRootLock::~OutputRootLock() {
-  if (m_fd >= 0) ::close(m_fd);
 }

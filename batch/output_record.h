@@ -5,39 +5,56 @@
 #include <string>
 #include <vector>
 
-// What Vellora made in an output root, kept in the root itself as
-// ".vellora-output". It is how a run tells its own books from the user's
-// files: a book named here, made from the same source, may be replaced
-// whole by a rerun; anything else in the root is never touched. It also
-// names the staging folders of runs in progress, so that a run killed
-// before it could clean up is cleaned up by the next one, with no guessing
-// from names.
+#include "batch/source_identity.h"
+#include "book/book_writer.h"
+#include "disk/disk.h"
+
+// What Vellora published in an output root, kept in the root itself as
+// ".vellora-output", with a copy ".vellora-output.backup" written after it,
+// so that a record cut short by a crash is recovered from the other.
+//
+// It is how a run tells its own books from the user's files: for every book
+// it holds what was published, file by file with size and SHA-256, and the
+// book is Vellora's own only while what is there matches exactly; a tagged
+// archive, an added page or an edited bookkeeping file makes it the user's.
+// It also names the staging folders of runs in progress, so that a run
+// killed before it could clean up is cleaned up by the next one, with no
+// guessing from names.
 //
 // The file is text, one record a line, fields separated by tabs, each field
 // escaped (%XX for '%', tab, line ends and other control bytes), so any
 // file name travels through it byte for byte:
-//   vellora-output 1
-//   book <TAB> name <TAB> source root <TAB> source path inside the root
+//   vellora-output 2
+//   book <TAB> name <TAB> source path <TAB> device <TAB> inode <TAB> path inside the source
+//   file <TAB> name in the book ("" for a book file) <TAB> size <TAB> sha256
 //   staging <TAB> folder name
+// The "file" lines follow their book. A version 1 record (books without
+// content) is still read: such a book is matched by its old rule (see
+// OutputRoot).
 struct RecordedBook {
-  std::string name;        // the folder or book file in the output root
-  std::string sourceRoot;  // the absolute source folder or archive of the run
-  std::string sourcePath;  // the book's folder inside it ("" for the root itself)
+  std::string name;           // the folder or book file in the output root
+  SourceIdentity source;      // the run's source folder or archive
+  std::string sourcePath;     // the book's folder inside it ("" for the root itself)
+  BookContent content;        // empty: recorded by version 1
 };
 
 class OutputRecord {
  public:
   static constexpr const char kFileName[] = ".vellora-output";
+  static constexpr const char kBackupName[] = ".vellora-output.backup";
 
   // Reads the record of `outputRoot`; a root without one has an empty
-  // record. A record that cannot be read or is not ours gives the reason.
-  static std::optional<std::string> Load(const std::string& outputRoot, OutputRecord& record);
-  // Writes it under a temporary name and renames it into place.
-  std::optional<std::string> Save(const std::string& outputRoot) const;
+  // record. When the record cannot be read but its backup can, the backup
+  // is taken and `recovered` is set. A record neither of which can be read
+  // gives the reason, with what the user can do.
+  static std::optional<std::string> Load(Disk& disk, const std::string& outputRoot,
+                                         OutputRecord& record, bool* recovered = nullptr);
+  // Writes the record and then its backup, each replaced in one step and
+  // synced; the reason when it could not be written.
+  std::optional<std::string> Save(Disk& disk, const std::string& outputRoot) const;
 
+  const std::vector<RecordedBook>& Books() const { return m_books; }
   const RecordedBook* FindByName(const std::string& name) const;
-  const RecordedBook* FindBySource(const std::string& sourceRoot,
-                                   const std::string& sourcePath) const;
   // Adds the book, replacing any record of the same name.
   void PutBook(RecordedBook book);
   void RemoveBook(const std::string& name);
@@ -46,28 +63,14 @@ class OutputRecord {
   void AddStaging(const std::string& folderName);
   void RemoveStaging(const std::string& folderName);
 
+  // The text written to the file.
+  std::string Text() const;
+  // Reads `text`; the reason when it is not a record.
+  static std::optional<std::string> Parse(const std::string& text, OutputRecord& record);
+
  private:
   std::vector<RecordedBook> m_books;
   std::vector<std::string> m_staging;
-};
-
-// Holds an output root for one run: two runs writing into one root at once
-// would take each other's staging for leftovers. The lock is an advisory
-// lock on ".vellora-output.lock" in the root; it goes with the process, so
-// a killed run never leaves the root locked.
-class OutputRootLock {
- public:
-  // The reason when the root is held by another run or cannot be locked.
-  static std::optional<std::string> Acquire(const std::string& outputRoot, OutputRootLock& lock);
-  OutputRootLock() = default;
-  OutputRootLock(OutputRootLock&& other) noexcept;
-  OutputRootLock& operator=(OutputRootLock&& other) noexcept;
-  OutputRootLock(const OutputRootLock&) = delete;
-  OutputRootLock& operator=(const OutputRootLock&) = delete;
-  ~OutputRootLock();
-
- private:
-  int m_fd = -1;
 };
 
 #endif

@@ -55,7 +55,10 @@ std::set<std::string> TreeOf(const std::string& root) {
   if (!fs::exists(root)) return entries;
   for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
     const std::string entry = it->path().string().substr(root.size() + 1);
-    if (entry != ".vellora-output" && entry != ".vellora-output.lock") entries.insert(entry);
+    if (entry != ".vellora-output" && entry != ".vellora-output.backup" &&
+        entry != ".vellora-output.lock") {
+      entries.insert(entry);
+    }
   }
   return entries;
 }
@@ -141,8 +144,7 @@ TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
       "Series_2", "Series_2/000000.png", "Series_2/Series_2.manga", "Series_2/Series_2.manga_save",
       "Vol1", "Vol1/000000.png", "Vol1/000001.png", "Vol1/Vol1.manga", "Vol1/Vol1.manga_save",
       "Extra", "Extra/000000.png", "Extra/Extra.manga", "Extra/Extra.manga_save",
-      "Vol2",  // visited, so it has its folder, but no pages and no bookkeeping files
-      "Vol3",
+      // Vol2 and Vol3 have no pages of their own: no books.
       "Extra_2", "Extra_2/000000.png", "Extra_2/Extra_2.manga", "Extra_2/Extra_2.manga_save"};
   EXPECT_EQ(TreeOf(Output()), expected);
   EXPECT_EQ(ReadBytes(Output() + "/Series_2/Series_2.manga_save"),
@@ -150,7 +152,7 @@ TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
   EXPECT_EQ(PngSize(Output() + "/Series/000000.png").first, 26);
   EXPECT_EQ(PngSize(Output() + "/Series/000001.png").first, 17);
   EXPECT_EQ(PngSize(Output() + "/Series/000002.png").first, 13);
-  EXPECT_EQ(summary->foldersConverted, 7);
+  EXPECT_EQ(summary->foldersConverted, 5);
   EXPECT_EQ(summary->pagesConverted, 8);
   EXPECT_FALSE(summary->HasProblems());
   EXPECT_EQ(m_observer.range, 8);
@@ -312,9 +314,15 @@ TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
   const auto summary = Run();
 
   ASSERT_TRUE(summary);
-  EXPECT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>(2, RunProblem::Kind::FolderSkipped));
+  using Kind = RunProblem::Kind;
+  EXPECT_EQ(ProblemKinds(), std::vector<Kind>({Kind::FolderSkipped, Kind::FolderSkipped,
+                                               Kind::BookRenamed, Kind::BookRenamed}));
   EXPECT_EQ(m_observer.problems[0].path, Source() + "/Gone");
   EXPECT_EQ(m_observer.problems[1].path, Source() + "/Gone/Inner");
+  EXPECT_EQ(m_observer.problems[2].path, Output() + "/Vol1");
+  EXPECT_NE(m_observer.problems[2].reason.find("written as Vol1_2"), std::string::npos);
+  EXPECT_EQ(ReadBytes(Output() + "/Vol1"), "a file of the user's holds the name");
+  EXPECT_EQ(ReadBytes(Output() + "/Vol2/mine.txt"), "a folder of the user's too");
   EXPECT_EQ(summary->foldersSkipped, 2);
   EXPECT_TRUE(fs::exists(Output() + "/Series/000000.png"));
   EXPECT_TRUE(fs::exists(Output() + "/Vol1_2/000000.png"));
@@ -415,28 +423,35 @@ TEST_F(ConversionRunTest, ARerunReplacesItsOwnBooksWholeAndNothingElse) {
   EXPECT_EQ(FilesOf(Output()), expected) << "no stale page, no Extra_3, the user's file kept";
 }
 
-TEST_F(ConversionRunTest, RefusesARootBookNameHeldByTheUsersFilesBeforeWritingAnything) {
+// The root's book name held by the user's files: they stay as they are and
+// the book takes the next name; the same once the user adds a file into a
+// book of ours.
+TEST_F(ConversionRunTest, GivesTheRootBookTheNextNameWhenTheUsersFilesHoldItsOwn) {
   Page("p.png");
   WriteText(Output() + "/Series/000000.png", "the user's own page");
-  const std::set<std::string> before = TreeOf(Output());
 
-  EXPECT_FALSE(Run());
+  auto summary = Run();
 
-  ASSERT_EQ(m_observer.messages.size(), 1u);
-  EXPECT_NE(m_observer.messages[0].find(Output() + "/Series"), std::string::npos)
-      << m_observer.messages[0];
+  ASSERT_TRUE(summary);
   EXPECT_EQ(ReadBytes(Output() + "/Series/000000.png"), "the user's own page");
-  EXPECT_EQ(TreeOf(Output()), before);
-  EXPECT_FALSE(fs::exists(Output() + "/.vellora-output"));
+  EXPECT_TRUE(fs::exists(Output() + "/Series_2/000000.png"));
+  EXPECT_EQ(ReadBytes(Output() + "/Series_2/Series_2.manga_save"),
+            "LAST=/mnt/us/pictures/Series_2/000000.png");
+  ASSERT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>({RunProblem::Kind::BookRenamed}));
+  EXPECT_EQ(m_observer.problems[0].path, Output() + "/Series");
 
-  // Once a run of ours made the book, a file the user adds into it makes it
-  // the user's again.
   fs::remove_all(Output());
+  m_observer = RecordingObserver();
   ASSERT_TRUE(Run());
   WriteText(Output() + "/Series/cover.jpg", "added by the user");
   m_observer = RecordingObserver();
-  EXPECT_FALSE(Run());
+  summary = Run();
+  ASSERT_TRUE(summary);
   EXPECT_EQ(ReadBytes(Output() + "/Series/cover.jpg"), "added by the user");
+  EXPECT_TRUE(fs::exists(Output() + "/Series/000000.png")) << "the user's book stays whole";
+  EXPECT_TRUE(fs::exists(Output() + "/Series_2/000000.png"));
+  EXPECT_EQ(ProblemKinds(),
+            std::vector<RunProblem::Kind>({RunProblem::Kind::BookKept, RunProblem::Kind::BookRenamed}));
 }
 
 // Staging that a killed run left behind is known by the record, not guessed
@@ -464,6 +479,7 @@ TEST_F(ConversionRunTest, CleansUpTheStagingOfAKilledRun) {
       "book\t..\t" + Source() + "\t\n"};
   for (const std::string& forged : forgedLines) {
     WriteText(Output() + "/.vellora-output", "vellora-output 1\n" + forged);
+    WriteText(Output() + "/.vellora-output.backup", "vellora-output 1\n" + forged);
     m_observer = RecordingObserver();
     EXPECT_FALSE(Run()) << forged;
     EXPECT_TRUE(fs::exists(Source() + "/p.png")) << forged;

@@ -1,0 +1,314 @@
+#include "batch/book_builder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <boost/format.hpp>
+
+#include "batch/folder_paths.h"
+#include "batch/page_queue.h"
+#include "batch/run_request.h"
+#include "disk/disk_error.h"
+#include "disk/disk_tools.h"
+#include "engine/convert_image.h"
+#include "engine/page_error.h"
+#include "engine/page_reader.h"
+
+namespace {
+
+// The engine's messages start with the file; the problem names it apart.
+std::string ReasonFor(const std::string& page, const std::string& message) {
+  const std::string prefix = page + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+struct PageResult {
+  bool done = false;  // the page had its turn (a stop leaves pages without one)
+  bool failed = false;
+  std::vector<BookPage> outputs;    // handed to the writer in order
+  std::vector<std::string> staged;  // with crushing: the staged files of the outputs
+};
+
+class Build {
+ public:
+  Build(const BookBuildSetup& setup, const PageSource& source, BookWriter& writer)
+      : m_setup(setup),
+        m_source(source),
+        m_writer(writer),
+        m_crushing(!setup.crushFolder.empty()),
+        m_results(static_cast<std::size_t>(source.PageCount())) {}
+
+  BookBuildResult Run() {
+    const int pageCount = m_source.PageCount();
+    const int workerCount = std::max(
+        1, std::min({m_setup.settings->numberOfThreads, pageCount, kMaxThreadCount}));
+    if (m_crushing) {
+      if (const int error = m_setup.disk->MakeFolder(m_setup.crushFolder)) {
+        Fail(DiskError(m_setup.crushFolder, "cannot create", error));
+        return Finish();
+      }
+    }
+    // Pages finished ahead of a slow one wait for it in memory: so many at most.
+    m_window = static_cast<std::size_t>(workerCount) * 3;
+    PageQueue queue(static_cast<std::size_t>(workerCount) * 2);
+    std::vector<std::thread> workers;
+    int delivered = 0;
+    try {
+      for (int i = 0; i < workerCount && pageCount > 0; ++i) {
+        workers.emplace_back([this, &queue] { Work(queue); });
+      }
+      m_source.Feed([&](SourcePage page) {
+        if (!WaitForRoom(static_cast<std::size_t>(page.position))) return false;
+        ++delivered;
+        return queue.Push(std::move(page));
+      });
+      if (Halted()) {
+        queue.Abandon();
+      } else {
+        queue.Close();
+      }
+      for (std::thread& worker : workers) worker.join();
+    } catch (...) {
+      queue.Abandon();
+      for (std::thread& worker : workers) worker.join();
+      throw;
+    }
+    m_delivered = delivered;
+    if (m_crushing) CrushAndHandOver();
+    return Finish();
+  }
+
+ private:
+  bool Halted() const { return m_setup.flags->Halted() || m_writerFailed.load(); }
+
+  bool WaitForRoom(std::size_t position) {
+    if (m_crushing) return !Halted();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!Halted() && position >= m_nextToWrite + m_window) {
+      // Halting is not signalled here: looked at on a short tick.
+      m_written.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return !Halted();
+  }
+
+  void Work(PageQueue& queue) {
+    while (PageQueue::Taken page = queue.Pop()) {
+      if (Halted()) continue;  // drained without work
+      PageResult result = Convert(*page);
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_results[static_cast<std::size_t>(page->position)] = std::move(result);
+      }
+      m_setup.progress->Add(1);
+      if (!m_crushing) HandOverReady();
+    }
+  }
+
+  PageResult Convert(SourcePage& page) {
+    PageResult result;
+    result.done = true;
+    std::vector<RunProblem> problems;
+    try {
+      if (page.error) throw PageError(page.name, *page.error);
+      DecodedPage decoded = DecodePageBytes(page.entry, page.bytes.data(), page.bytes.size());
+      page.bytes = {};  // the decoded image is all that is needed now
+      for (const std::string& warning : decoded.warnings) {
+        problems.push_back({RunProblem::Kind::PageWarning, page.name, warning});
+      }
+      std::vector<VImage> outputs = ConvertPageImage(*m_setup.settings, *m_setup.palette,
+                                                     std::move(decoded.image), page.name);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const std::vector<unsigned char> png = EncodePngPage(outputs[k], m_setup.pageFormat);
+        BookPage out{std::string(png.begin(), png.end()), outputs[k].width(), outputs[k].height()};
+        if (m_crushing) {
+          const std::string file = JoinPath(
+              m_setup.crushFolder,
+              "p" + std::to_string(page.position) + "-" + std::to_string(k) + ".png");
+          ThrowIfFailed(WriteNewFile(*m_setup.disk, file, out.bytes), file, "cannot write");
+          result.staged.push_back(file);
+          out.bytes.clear();
+        }
+        result.outputs.push_back(std::move(out));
+      }
+    } catch (const DiskError& error) {
+      result.failed = true;
+      result.outputs.clear();
+      Fail(error);
+    } catch (const std::exception& error) {
+      result.failed = true;
+      result.outputs.clear();
+      problems.push_back(
+          {RunProblem::Kind::PageFailed, page.name, ReasonFor(page.name, error.what())});
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (RunProblem& problem : problems) m_problems.push_back(std::move(problem));
+    return result;
+  }
+
+  // Hands every page whose predecessors are all handed over to the writer,
+  // in order; one thread at a time.
+  void HandOverReady() {
+    std::lock_guard<std::mutex> writing(m_writeMutex);
+    for (;;) {
+      PageResult result;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_nextToWrite >= m_results.size() || !m_results[m_nextToWrite].done) return;
+        result.failed = m_results[m_nextToWrite].failed;
+        result.outputs = std::move(m_results[m_nextToWrite].outputs);
+      }
+      HandOver(result);
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nextToWrite;
+      }
+      m_written.notify_all();
+    }
+  }
+
+  void HandOver(PageResult& result) {
+    if (result.failed) {
+      ++m_nextNumber;  // a failed page keeps its place
+      ++m_failed;
+      return;
+    }
+    ++m_converted;
+    for (BookPage& page : result.outputs) {
+      page.number = m_nextNumber++;
+      if (m_writerFailed.load()) continue;
+      try {
+        m_writer.AddPage(page);
+      } catch (const DiskError& error) {
+        Fail(error);
+      } catch (const std::exception& error) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writeError = error.what();
+        m_writerFailed.store(true);
+      }
+      page.bytes = {};
+    }
+  }
+
+  void Fail(const DiskError& error) {
+    if (error.diskFull()) m_setup.flags->outputFull.store(true);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_writeError) {
+      m_writeError = error.what();
+      m_writeErrno = error.systemError();
+    }
+    m_writerFailed.store(true);
+  }
+
+  void CrushAndHandOver() {
+    const bool allDone = std::all_of(m_results.begin(), m_results.end(),
+                                     [](const PageResult& result) { return result.done; });
+    if (allDone && !Halted()) {
+      std::vector<std::string> files;
+      for (const PageResult& result : m_results) {
+        files.insert(files.end(), result.staged.begin(), result.staged.end());
+      }
+      if (!files.empty()) {
+        if (m_setup.status) {
+          m_setup.status((boost::format("Crushing %1% images, please wait!") % files.size()).str());
+        }
+        Crush(files);
+        if (m_setup.status) m_setup.status("Crushing complete!");
+      }
+      // Crushed or not, every page has had its turn at pngcrush.
+      m_setup.progress->Add(m_source.PageCount());
+      for (PageResult& result : m_results) {
+        if (!m_setup.flags->outputFull.load()) ReadBackStaged(result);
+        HandOver(result);
+        ++m_nextToWrite;
+      }
+    }
+    if (const int error = RemoveTree(*m_setup.disk, m_setup.crushFolder)) {
+      m_problems.push_back({RunProblem::Kind::ScratchNotRemoved, m_setup.crushFolder,
+                            std::strerror(error)});
+    }
+  }
+
+  void ReadBackStaged(PageResult& result) {
+    for (std::size_t k = 0; k < result.staged.size() && !result.failed; ++k) {
+      const int error = ReadWholeFile(*m_setup.disk, result.staged[k], result.outputs[k].bytes);
+      if (error) Fail(DiskError(result.staged[k], "cannot read", error));
+    }
+  }
+
+  void Crush(const std::vector<std::string>& files) {
+    const std::string copies = m_setup.crushFolder + ".out";
+    if (const int error = m_setup.disk->MakeFolder(copies)) {
+      m_problems.push_back({RunProblem::Kind::CrushFailed, m_setup.crushFolder,
+                            std::string("no folder for pngcrush: ") + std::strerror(error) +
+                                "; the pages are kept unshrunk"});
+      m_notCrushed += static_cast<int>(files.size());
+      return;
+    }
+    CrushRequest request;
+    request.pngcrushPath = m_setup.pngcrushPath;
+    request.optionWords = m_setup.crusherWords;
+    request.crushFolder = copies;
+    request.workingFolder = m_setup.workingFolder;
+    request.slotCount = std::min(m_setup.settings->numberOfThreads, static_cast<int>(files.size()));
+    request.stopRequested = &m_setup.flags->stopRequested;
+    const CrushReport report = CrushImages(request, files);
+    RemoveTree(*m_setup.disk, copies);
+    m_crushed += static_cast<int>(report.crushed.size());
+    m_notCrushed += static_cast<int>(report.failures.size() + report.skipped.size());
+    for (const CrushFailure& failure : report.failures) {
+      m_problems.push_back({RunProblem::Kind::CrushFailed, failure.file,
+                            failure.reason + "; the page is kept unshrunk"});
+    }
+  }
+
+  BookBuildResult Finish() {
+    BookBuildResult result;
+    result.pagesConverted = m_converted;
+    result.pagesFailed = m_failed;
+    result.pagesCrushed = m_crushed;
+    result.pagesNotCrushed = m_notCrushed;
+    result.writeError = m_writeError;
+    result.writeErrno = m_writeErrno;
+    result.problems = std::move(m_problems);
+    // A stop after the last page still gives a whole book; a full disk
+    // never does.
+    result.complete = !m_setup.flags->outputFull.load() && !m_writerFailed.load() &&
+                      m_delivered == m_source.PageCount() &&
+                      m_nextToWrite == m_results.size();
+    return result;
+  }
+
+  const BookBuildSetup& m_setup;
+  const PageSource& m_source;
+  BookWriter& m_writer;
+  const bool m_crushing;
+
+  std::mutex m_mutex;  // guards the results, the problems and the write error
+  std::condition_variable m_written;
+  std::vector<PageResult> m_results;
+  std::vector<RunProblem> m_problems;
+  std::size_t m_nextToWrite = 0;
+  std::size_t m_window = 1;
+  std::optional<std::string> m_writeError;
+  int m_writeErrno = 0;
+  std::atomic<bool> m_writerFailed{false};
+
+  std::mutex m_writeMutex;  // one thread hands pages to the writer at a time
+  int m_nextNumber = 0;     // these three: under m_writeMutex, or after the workers
+  int m_converted = 0;
+  int m_failed = 0;
+  int m_crushed = 0;
+  int m_notCrushed = 0;
+  int m_delivered = 0;
+};
+
+}  // namespace
+
+BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
+                          BookWriter& writer) {
+  Build build(setup, source, writer);
+  return build.Run();
+}

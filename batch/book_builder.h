@@ -1,0 +1,61 @@
+#ifndef VELLORA_BATCH_BOOK_BUILDER_H
+#define VELLORA_BATCH_BOOK_BUILDER_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/crush_images.h"
+#include "batch/run_observer.h"
+#include "batch/run_progress.h"
+#include "book/book_writer.h"
+#include "disk/disk.h"
+#include "engine/cimg_config.h"
+#include "engine/conversion_settings.h"
+#include "engine/png_writer.h"
+#include "source/page_source.h"
+
+// Pages in, numbered pages out: converts the pages of one book on worker
+// threads that take them from one queue in page order, and hands the
+// results to the book's writer in reading order as soon as each page's
+// predecessors are done, so only the pages in flight are held in memory.
+// With crushing on, the pages are written to a folder of the staging area
+// first, crushed there by pngcrush, and then handed over.
+//
+// Numbering: a page that fails keeps its number in a folder book (the
+// pages after it keep theirs); a spread cut in two takes two numbers.
+struct BookBuildSetup {
+  const ConversionSettings* settings = nullptr;
+  const VImage* palette = nullptr;
+  PngPageFormat pageFormat;
+  Disk* disk = nullptr;
+  RunFlags* flags = nullptr;
+  RunProgress* progress = nullptr;
+  // Crushing: pngcrush and its words; the folder for the staged pages
+  // (made by the builder, removed by it).
+  std::string pngcrushPath;
+  std::vector<std::string> crusherWords;
+  std::string crushFolder;
+  std::string workingFolder;
+  // The status line around the crushing pass.
+  std::function<void(const std::string&)> status;
+};
+
+struct BookBuildResult {
+  bool complete = false;      // every page had its turn and the writer took every page
+  int pagesConverted = 0;
+  int pagesFailed = 0;
+  int pagesCrushed = 0;
+  int pagesNotCrushed = 0;
+  // The writer failed: the book can not be written (a full disk has also
+  // set the run's outputFull flag).
+  std::optional<std::string> writeError;
+  int writeErrno = 0;
+  std::vector<RunProblem> problems;  // in page order of their coming
+};
+
+BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
+                          BookWriter& writer);
+
+#endif

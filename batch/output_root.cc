@@ -1,0 +1,318 @@
+#include "batch/output_root.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <vector>
+
+#include "batch/folder_paths.h"
+#include "disk/disk_tools.h"
+
+namespace {
+
+constexpr const char kStagingPattern[] = ".vellora-staging-XXXXXX";
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// What a folder book of an earlier version held: pages and its bookkeeping
+// files, nothing else.
+bool IsLegacyBookFile(const std::string& name, const std::string& book) {
+  static const std::regex kPageName("[0-9]{6,}\\.png");
+  return std::regex_match(name, kPageName) || name == book + ".manga" ||
+         name == book + ".manga_save";
+}
+
+}  // namespace
+
+OutputRoot::OutputRoot(Disk& disk, std::string path, SourceIdentity source, BookFormat format,
+                       std::set<std::string> currentBooks, Report report)
+    : m_disk(disk),
+      m_path(std::move(path)),
+      m_source(std::move(source)),
+      m_format(format),
+      m_currentBooks(std::move(currentBooks)),
+      m_report(std::move(report)) {}
+
+std::string OutputRoot::In(const std::string& name) const { return JoinPath(m_path, name); }
+
+std::optional<std::string> OutputRoot::Check() {
+  DiskEntry entry;
+  if (const int error = m_disk.Stat(m_path, entry)) {
+    return "Can not use the output folder " + m_path + ": " + Reason(error);
+  }
+  if (entry.kind == DiskEntry::Kind::kMissing) return std::nullopt;
+  if (entry.kind != DiskEntry::Kind::kFolder) {
+    return "Can not create the output folder " + m_path + ": " + Reason(ENOTDIR);
+  }
+  if (auto problem = OutputRecord::Load(m_disk, m_path, m_record)) {
+    return "Can not read what Vellora made in " + m_path + ": " + *problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputRoot::Open() {
+  // Every missing level of the root, as mkdir -p would.
+  std::vector<std::string> missing;
+  for (std::string folder = m_path;; folder = ParentFolder(folder)) {
+    DiskEntry entry;
+    if (const int error = m_disk.Stat(folder, entry)) {
+      return "Can not create the output folder " + m_path + ": " + Reason(error);
+    }
+    if (entry.kind == DiskEntry::Kind::kFolder) break;
+    if (entry.kind != DiskEntry::Kind::kMissing) {
+      return "Can not create the output folder " + m_path + ": " + Reason(ENOTDIR);
+    }
+    missing.push_back(folder);
+    if (folder == "/" || folder == ".") break;
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    const int error = m_disk.MakeFolder(*folder);
+    if (error && error != EEXIST) {
+      return "Can not create the output folder " + m_path + ": " + Reason(error);
+    }
+  }
+  if (auto problem = OutputRootLock::Acquire(m_path, m_lock)) {
+    return "Can not convert into " + m_path + ": " + *problem;
+  }
+  // Read again under the lock: a run that ended meanwhile may have changed it.
+  bool recovered = false;
+  if (auto problem = OutputRecord::Load(m_disk, m_path, m_record, &recovered)) {
+    m_lock = OutputRootLock();
+    return "Can not read what Vellora made in " + m_path + ": " + *problem;
+  }
+  if (recovered) {
+    m_report({RunProblem::Kind::RecordProblem, In(OutputRecord::kFileName),
+              "it was cut short (a crash?); taken from its backup"});
+  }
+  // Staging that a killed run left: ours by the record, and no run holds it
+  // now that we hold the root.
+  for (const std::string& leftover : std::vector<std::string>(m_record.StagingFolders())) {
+    if (RemoveTree(m_disk, In(leftover)) == 0) m_record.RemoveStaging(leftover);
+  }
+  std::string staging = In(kStagingPattern);
+  if (const int error = m_disk.MakeUniqueFolder(staging)) {
+    m_lock = OutputRootLock();
+    return "Can not create the staging folder in " + m_path + ": " + Reason(error);
+  }
+  m_record.AddStaging(FolderLeafName(staging));
+  if (auto problem = m_record.Save(m_disk, m_path)) {
+    m_record.RemoveStaging(FolderLeafName(staging));
+    RemoveTree(m_disk, staging);
+    m_lock = OutputRootLock();
+    return "Can not write into " + m_path + ": " + *problem;
+  }
+  m_staging = staging;
+  return std::nullopt;
+}
+
+void OutputRoot::Close() {
+  if (m_staging.empty()) return;
+  if (const int error = RemoveTree(m_disk, m_staging)) {
+    m_report({RunProblem::Kind::ScratchNotRemoved, m_staging, Reason(error)});
+  } else {
+    m_record.RemoveStaging(FolderLeafName(m_staging));
+    SaveRecord();
+  }
+  m_staging.clear();
+  m_lock = OutputRootLock();  // the next run may come
+}
+
+void OutputRoot::SaveRecord() {
+  if (auto problem = m_record.Save(m_disk, m_path)) {
+    m_report({RunProblem::Kind::RecordProblem, In(OutputRecord::kFileName),
+              "the record of what Vellora made could not be saved: " + *problem +
+                  "; a later run will not know the books of this run as its own"});
+  }
+}
+
+std::string OutputRoot::StagingPath(int number, const std::string& suffix) const {
+  return JoinPath(m_staging, std::to_string(number) + suffix);
+}
+
+bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
+  DiskEntry entry;
+  if (m_disk.Stat(path, entry) != 0) return false;
+  if (book.content.empty()) {
+    // Recorded by an earlier version, which kept no content: its own rule.
+    if (entry.kind == DiskEntry::Kind::kFile) return m_format != BookFormat::kFolder;
+    if (entry.kind != DiskEntry::Kind::kFolder) return false;
+    std::vector<std::string> names;
+    if (m_disk.List(path, names) != 0) return false;
+    return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+      DiskEntry file;
+      return IsLegacyBookFile(name, book.name) && m_disk.Stat(JoinPath(path, name), file) == 0 &&
+             file.kind == DiskEntry::Kind::kFile;
+    });
+  }
+  const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
+  if (bookFile) {
+    FileDigest digest;
+    return entry.kind == DiskEntry::Kind::kFile && entry.size == book.content[0].digest.size &&
+           DigestFile(m_disk, path, digest) == 0 && digest == book.content[0].digest;
+  }
+  if (entry.kind != DiskEntry::Kind::kFolder) return false;
+  std::vector<std::string> names;
+  if (m_disk.List(path, names) != 0 || names.size() != book.content.size()) return false;
+  for (const BookFileRecord& file : book.content) {
+    const std::string filePath = JoinPath(path, file.name);
+    DiskEntry fileEntry;
+    FileDigest digest;
+    if (m_disk.Stat(filePath, fileEntry) != 0 || fileEntry.kind != DiskEntry::Kind::kFile ||
+        fileEntry.size != file.digest.size || DigestFile(m_disk, filePath, digest) != 0 ||
+        digest != file.digest) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
+                                                  const std::string& sourcePath, Name& chosen) {
+  // A rerun keeps the names the earlier run gave, "_2" ones included.
+  for (const RecordedBook& book : m_record.Books()) {
+    if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
+        (book.name == BookOutputName(base, m_format) ||
+         book.name.rfind(base + "_", 0) == 0) &&
+        Matches(In(book.name), book)) {
+      chosen = {book.name, true};
+      m_namesTaken.insert(chosen.name);
+      return std::nullopt;
+    }
+  }
+  std::string firstTaken;  // why the book does not get its own name
+  for (int n = 1; n < 100000; ++n) {
+    const std::string name = BookOutputName(n == 1 ? base : base + "_" + std::to_string(n), m_format);
+    if (m_namesTaken.count(name)) continue;
+    DiskEntry entry;
+    if (const int error = m_disk.Stat(In(name), entry)) return In(name) + ": " + Reason(error);
+    const RecordedBook* recorded = m_record.FindByName(name);
+    bool free = entry.kind == DiskEntry::Kind::kMissing;
+    bool replaces = false;
+    if (!free && recorded && IsOwnSource(*recorded) &&
+        (recorded->sourcePath == sourcePath || !m_currentBooks.count(recorded->sourcePath))) {
+      // Its own earlier book, or one made for a path that is gone (a folder
+      // renamed, moved or zipped up): replaced by the book that follows it.
+      if (Matches(In(name), *recorded)) {
+        free = replaces = true;
+      } else if (firstTaken.empty()) {
+        firstTaken = "it changed since Vellora made it";
+        m_report({RunProblem::Kind::BookKept, In(name),
+                  "changed since Vellora made it; kept as it is"});
+        m_record.RemoveBook(name);  // the user's now
+      }
+    }
+    if (free) {
+      if (!firstTaken.empty()) {
+        m_report({RunProblem::Kind::BookRenamed, In(BookOutputName(base, m_format)),
+                  "written as " + name + ": " + firstTaken});
+      }
+      chosen = {name, replaces};
+      m_namesTaken.insert(name);
+      return std::nullopt;
+    }
+    if (firstTaken.empty()) {
+      firstTaken = entry.kind == DiskEntry::Kind::kFolder && m_format != BookFormat::kFolder
+                       ? "a folder of that name is there"
+                       : "something Vellora did not make is there";
+    }
+  }
+  return In(BookOutputName(base, m_format)) + ": no free name for the book";
+}
+
+std::optional<std::string> OutputRoot::Publish(const std::string& staged, const Name& name,
+                                               const std::string& sourcePath,
+                                               BookContent content) {
+  const std::string target = In(name.name);
+  const RecordedBook* old = m_record.FindByName(name.name);
+  bool placed = false;
+  if (name.replaces && old) {
+    const RecordedBook earlier = *old;
+    const int error = m_disk.Exchange(staged, target);
+    if (error && error != ENOENT) return target + ": can not be put in place: " + Reason(error);
+    if (!error) {
+      // `staged` now holds what was there: it goes only when it is ours.
+      if (!Matches(staged, earlier)) {
+        m_disk.Exchange(staged, target);
+        m_report({RunProblem::Kind::BookKept, target,
+                  "changed since Vellora made it; kept as it is"});
+        m_record.RemoveBook(name.name);
+        return target + " was changed meanwhile by someone else; the book is not written";
+      }
+      placed = true;
+      if (const int removeError = RemoveTree(m_disk, staged)) {
+        m_report({RunProblem::Kind::ScratchNotRemoved, staged, Reason(removeError)});
+      }
+    }
+  }
+  if (!placed) {
+    const int error = m_disk.RenameNoReplace(staged, target);
+    if (error == EEXIST || error == ENOTEMPTY) {
+      return target + " was taken meanwhile by something Vellora did not make; the book is not "
+                      "written";
+    }
+    if (error) return target + ": can not be put in place: " + Reason(error);
+  }
+  if (const int error = m_disk.SyncFolder(m_path)) {
+    m_report({RunProblem::Kind::RecordProblem, target, "can not be synced: " + Reason(error)});
+  }
+  m_written.insert(name.name);
+  m_record.PutBook({name.name, m_source, sourcePath, std::move(content)});
+  SaveRecord();
+  return std::nullopt;
+}
+
+void OutputRoot::SettleStaleBooks(bool prune) {
+  std::vector<RecordedBook> books = m_record.Books();
+  bool changed = false;
+  for (const RecordedBook& book : books) {
+    if (!IsOwnSource(book) || m_written.count(book.name) || m_currentBooks.count(book.sourcePath)) {
+      continue;
+    }
+    const std::string path = In(book.name);
+    DiskEntry entry;
+    if (m_disk.Stat(path, entry) == 0 && entry.kind == DiskEntry::Kind::kMissing) {
+      m_record.RemoveBook(book.name);  // removed by the user
+      changed = true;
+      continue;
+    }
+    const std::string source =
+        book.sourcePath.empty() ? m_source.realPath : JoinPath(m_source.realPath, book.sourcePath);
+    if (!Matches(path, book)) {
+      m_report({RunProblem::Kind::StaleBook, path,
+                "made from " + source + ", which is gone; changed since Vellora made it, so "
+                "it is kept"});
+      m_record.RemoveBook(book.name);
+      changed = true;
+      continue;
+    }
+    if (!prune) {
+      m_report({RunProblem::Kind::StaleBook, path,
+                "made from " + source + ", which is gone; --prune removes it"});
+      continue;
+    }
+    // Stepped into the staging folder and checked again there, so nothing
+    // that took its place in between is removed.
+    const std::string taken = StagingPath(++m_pruned, ".pruned");
+    if (const int error = m_disk.RenameNoReplace(path, taken)) {
+      m_report({RunProblem::Kind::StaleBook, path, "made from " + source +
+                                                       ", which is gone; could not be removed: " +
+                                                       Reason(error)});
+      continue;
+    }
+    if (!Matches(taken, book)) {
+      m_disk.RenameNoReplace(taken, path);
+      m_report({RunProblem::Kind::StaleBook, path,
+                "made from " + source + ", which is gone; changed meanwhile, so it is kept"});
+      continue;
+    }
+    RemoveTree(m_disk, taken);
+    m_record.RemoveBook(book.name);
+    changed = true;
+    m_report({RunProblem::Kind::StaleBook, path, "made from " + source + ", which is gone; removed"});
+  }
+  if (changed) {
+    m_disk.SyncFolder(m_path);
+    SaveRecord();
+  }
+}

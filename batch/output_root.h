@@ -1,0 +1,101 @@
+#ifndef VELLORA_BATCH_OUTPUT_ROOT_H
+#define VELLORA_BATCH_OUTPUT_ROOT_H
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "batch/output_record.h"
+#include "batch/output_root_lock.h"
+#include "batch/run_observer.h"
+#include "batch/source_identity.h"
+#include "book/book_format.h"
+#include "book/book_writer.h"
+#include "disk/disk.h"
+
+// The output root of one run: what it holds of Vellora's, and how new books
+// get into it. It owns the lock, the record, the run's staging folder, the
+// choice of each book's name, publishing and pruning.
+//
+// A book is Vellora's own only while what is there is exactly what the
+// record says was published (file by file, size and SHA-256). An own book
+// of the same source is replaced whole by a rerun; anything else is the
+// user's and is never touched: the new book takes the next free name
+// ("Vol_2"), and the run says which book was kept and why.
+//
+// Publishing leaves no window for races: a free name is taken with a rename
+// that refuses to replace anything; an own book is swapped with the new one
+// in one step, and what was swapped out is checked against the record
+// before it is removed (when it is not ours after all, it is swapped back).
+// Files, the record and the folders whose entries change are synced before
+// a book counts as published.
+class OutputRoot {
+ public:
+  using Report = std::function<void(RunProblem)>;
+
+  // `currentBooks`: the paths inside the source of every book the source
+  // has now (checked or not), by which books made for paths that are gone
+  // are told apart as stale.
+  OutputRoot(Disk& disk, std::string path, SourceIdentity source, BookFormat format,
+             std::set<std::string> currentBooks, Report report);
+  OutputRoot(const OutputRoot&) = delete;
+  OutputRoot& operator=(const OutputRoot&) = delete;
+
+  // Before anything is written: the record can be read. The refusal.
+  std::optional<std::string> Check();
+  // Creates the root, takes the lock, reads the record again, removes
+  // staging that a killed run left and makes this run's. The refusal; then
+  // nothing of the run is left in the root.
+  std::optional<std::string> Open();
+  // Removes the staging folder and saves the record. Safe to call twice.
+  void Close();
+
+  // The name of the book made for `sourcePath`, from its `base` name: the
+  // name its own earlier book has, else `base`, `base_2`, ... whichever is
+  // first free. Gives the system's reason when no name can be had (a name
+  // too long, an unreadable root).
+  struct Name {
+    std::string name;   // in the root, with the format's extension
+    bool replaces = false;
+  };
+  std::optional<std::string> ChooseName(const std::string& base, const std::string& sourcePath,
+                                        Name& chosen);
+  // A path in the staging folder for the `number`-th book (none exists there).
+  std::string StagingPath(int number, const std::string& suffix = "") const;
+
+  // Puts the staged book at `staged` in place under `name` (ChooseName's),
+  // records it, saves the record. Gives the reason when it was not
+  // published; the staged book is then still at `staged`.
+  std::optional<std::string> Publish(const std::string& staged, const Name& name,
+                                     const std::string& sourcePath, BookContent content);
+
+  // The own books of this source made for source paths that are gone and
+  // not written by this run: reported; with `prune`, removed when they still
+  // match the record.
+  void SettleStaleBooks(bool prune);
+
+  const std::string& Path() const { return m_path; }
+  const std::string& StagingFolder() const { return m_staging; }
+
+ private:
+  bool Matches(const std::string& path, const RecordedBook& book);
+  bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
+  void SaveRecord();
+  std::string In(const std::string& name) const;
+
+  Disk& m_disk;
+  std::string m_path;
+  SourceIdentity m_source;
+  BookFormat m_format;
+  std::set<std::string> m_currentBooks;
+  Report m_report;
+  OutputRecord m_record;
+  OutputRootLock m_lock;
+  std::string m_staging;                 // the run's staging folder; empty until Open
+  std::set<std::string> m_namesTaken;    // names given to books of this run
+  std::set<std::string> m_written;       // names published by this run
+  int m_pruned = 0;
+};
+
+#endif
