@@ -3,11 +3,16 @@
 
 #include <string>
 
-// A finished PNG page on disk. A book lists its pages in reading order.
+// A finished PNG page, in memory: its encoded bytes and pixel size. A book
+// takes its pages in reading order.
 struct BookPage {
-  std::string file;
+  std::string bytes;
   int width = 0;
   int height = 0;
+  // The page's file number in a folder book, where a page that failed keeps
+  // its number free (000000.png, 000002.png); -1: the one after the last
+  // page given. Book files number their entries by reading order alone.
+  int number = -1;
 };
 
 #endif

@@ -1,24 +1,24 @@
 #include "book/cbz_book.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "book/comic_info.h"
 #include "book/page_file.h"
-#include "book/zip_writer.h"
 
-void WriteCbzBook(const std::string& path, const BookInfo& info,
-                  const std::vector<BookPage>& pages) {
-  if (pages.empty()) throw std::runtime_error("Cannot write " + path + ": the book has no pages");
-  // A missing page is found before anything is created.
-  std::vector<std::uint64_t> sizes;
-  for (const BookPage& page : pages) sizes.push_back(PageFileSize(page.file));
-  ZipWriter zip(path);
-  // The metadata goes first, where a reader streaming the archive meets the
-  // reading direction before the first page.
-  zip.AddDeflated("ComicInfo.xml", ComicInfoXml(info, pages, sizes));
-  for (size_t i = 0; i < pages.size(); ++i) {
-    zip.AddStored(PageEntryName(i), ReadPageFile(pages[i].file));
+CbzBookWriter::CbzBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
+                             const BookInfo& info)
+    : m_zip(disk, path), m_folderName(folderName), m_info(info) {}
+
+void CbzBookWriter::AddPage(const BookPage& page) {
+  m_zip.AddStored(PageEntryName(m_pages.size()), page.bytes);
+  m_pages.push_back(SummaryOf(page));
+}
+
+BookContent CbzBookWriter::Finish() {
+  if (m_pages.empty()) {
+    m_zip.Discard();
+    throw std::runtime_error(m_folderName + ": the book has no pages");
   }
-  zip.Finish();
+  m_zip.AddDeflated("ComicInfo.xml", ComicInfoXml(m_info, m_pages));
+  return {{"", m_zip.Finish()}};
 }

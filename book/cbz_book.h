@@ -4,15 +4,26 @@
 #include <string>
 #include <vector>
 
-#include "book/book_info.h"
-#include "book/book_page.h"
+#include "book/book_writer.h"
+#include "book/page_summary.h"
+#include "book/zip_writer.h"
 
-// Writes a comic book archive to `path` (created; an existing file is an
-// error): ComicInfo.xml, then the pages stored uncompressed (PNG is
-// compressed already) as 000000.png, 000001.png, ... in reading order.
-// The same input gives the same bytes. Throws std::runtime_error naming the
-// cause in the system's words, after removing the partial file.
-void WriteCbzBook(const std::string& path, const BookInfo& info,
-                  const std::vector<BookPage>& pages);
+// A comic book archive: the pages stored uncompressed (PNG is compressed
+// already) as 000000.png, 000001.png, ... in reading order, each written as
+// it comes, then ComicInfo.xml, which needs every page's size. The same
+// input gives the same bytes.
+class CbzBookWriter final : public BookWriter {
+ public:
+  CbzBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
+                const BookInfo& info);
+  void AddPage(const BookPage& page) override;
+  BookContent Finish() override;
+
+ private:
+  ZipWriter m_zip;
+  std::string m_folderName;
+  BookInfo m_info;
+  std::vector<PageSummary> m_pages;
+};
 
 #endif

@@ -4,8 +4,7 @@
 
 #include "book/xml_text.h"
 
-std::string ComicInfoXml(const BookInfo& info, const std::vector<BookPage>& pages,
-                         const std::vector<std::uint64_t>& fileSizes) {
+std::string ComicInfoXml(const BookInfo& info, const std::vector<PageSummary>& pages) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<ComicInfo xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -22,7 +21,7 @@ std::string ComicInfoXml(const BookInfo& info, const std::vector<BookPage>& page
   for (size_t i = 0; i < pages.size(); ++i) {
     xml += "    <Page Image=\"" + std::to_string(i) + "\"";
     if (i == 0) xml += " Type=\"FrontCover\"";
-    xml += " ImageSize=\"" + std::to_string(fileSizes[i]) + "\"";
+    xml += " ImageSize=\"" + std::to_string(pages[i].size) + "\"";
     xml += " ImageWidth=\"" + std::to_string(pages[i].width) + "\"";
     xml += " ImageHeight=\"" + std::to_string(pages[i].height) + "\" />\n";
   }

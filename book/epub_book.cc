@@ -3,30 +3,37 @@
 #include <stdexcept>
 
 #include "book/epub_documents.h"
-#include "book/epub_identifier.h"
 #include "book/epub_package.h"
-#include "book/page_file.h"
-#include "book/zip_writer.h"
 
-void WriteEpubBook(const std::string& path, const BookInfo& info,
-                   const std::vector<BookPage>& pages) {
-  if (pages.empty()) throw std::runtime_error("Cannot write " + path + ": the book has no pages");
-  // Reads every page, so a missing one is found before anything is created.
-  const std::string identifier = EpubIdentifier(info, pages);
-
-  ZipWriter zip(path);
+EpubBookWriter::EpubBookWriter(Disk& disk, const std::string& path,
+                               const std::string& folderName, const BookInfo& info)
+    : m_zip(disk, path), m_folderName(folderName), m_info(info), m_identifier(info) {
   // First, stored, without an extra field: readers identify the file by
   // "mimetype" and its text at a fixed offset.
-  zip.AddStored("mimetype", "application/epub+zip");
-  zip.AddDeflated("META-INF/container.xml", EpubContainerXml());
+  m_zip.AddStored("mimetype", "application/epub+zip");
+}
+
+void EpubBookWriter::AddPage(const BookPage& page) {
+  const size_t index = m_pages.size();
+  const PageSummary summary = SummaryOf(page);
   const std::string folder = epub_paths::kFolder;
-  zip.AddDeflated(epub_paths::kPackage, EpubPackageDocument(info, pages, identifier));
-  zip.AddDeflated(folder + epub_paths::kNav, EpubNavDocument(info));
-  zip.AddDeflated(folder + epub_paths::kNcx, EpubNcxDocument(info, identifier));
-  zip.AddDeflated(folder + epub_paths::kStyle, EpubStyleSheet());
-  for (size_t i = 0; i < pages.size(); ++i) {
-    zip.AddDeflated(folder + epub_paths::PageDocument(i), EpubPageDocument(pages[i], i));
-    zip.AddStored(folder + epub_paths::PageImage(i), ReadPageFile(pages[i].file));
+  m_zip.AddDeflated(folder + epub_paths::PageDocument(index), EpubPageDocument(summary, index));
+  m_zip.AddStored(folder + epub_paths::PageImage(index), page.bytes);
+  m_identifier.AddPage(page);
+  m_pages.push_back(summary);
+}
+
+BookContent EpubBookWriter::Finish() {
+  if (m_pages.empty()) {
+    m_zip.Discard();
+    throw std::runtime_error(m_folderName + ": the book has no pages");
   }
-  zip.Finish();
+  const std::string identifier = m_identifier.Value();
+  const std::string folder = epub_paths::kFolder;
+  m_zip.AddDeflated("META-INF/container.xml", EpubContainerXml());
+  m_zip.AddDeflated(epub_paths::kPackage, EpubPackageDocument(m_info, m_pages, identifier));
+  m_zip.AddDeflated(folder + epub_paths::kNav, EpubNavDocument(m_info));
+  m_zip.AddDeflated(folder + epub_paths::kNcx, EpubNcxDocument(m_info, identifier));
+  m_zip.AddDeflated(folder + epub_paths::kStyle, EpubStyleSheet());
+  return {{"", m_zip.Finish()}};
 }

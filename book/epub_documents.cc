@@ -63,7 +63,7 @@ std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier)
          "</ncx>\n";
 }
 
-std::string EpubPageDocument(const BookPage& page, size_t index) {
+std::string EpubPageDocument(const PageSummary& page, size_t index) {
   const std::string number = std::to_string(index + 1);
   return XhtmlHead("Page " + number) +
          "  <meta name=\"viewport\" content=\"width=" + std::to_string(page.width) +

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "book/book_info.h"
-#include "book/book_page.h"
+#include "book/page_summary.h"
 
 // The small documents around a fixed-layout EPUB's package document.
 
@@ -21,7 +21,7 @@ std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier)
 
 // One page: its viewport is the page's pixel size and its body one image
 // filling it, so the page shows full screen at its own resolution.
-std::string EpubPageDocument(const BookPage& page, size_t index);
+std::string EpubPageDocument(const PageSummary& page, size_t index);
 
 // The style every page links to. Kobo advises against inline styles.
 std::string EpubStyleSheet();

@@ -17,11 +17,11 @@ std::string PageId(size_t index) { return Numbered("page-%06zu", index); }
 std::string ImageId(size_t index) { return Numbered("image-%06zu", index); }
 
 // One orientation for the whole book when every page agrees, else none.
-const char* BookOrientation(const std::vector<BookPage>& pages) {
+const char* BookOrientation(const std::vector<PageSummary>& pages) {
   const bool allPortrait = std::all_of(pages.begin(), pages.end(),
-                                       [](const BookPage& p) { return p.height >= p.width; });
+                                       [](const PageSummary& p) { return p.height >= p.width; });
   const bool allLandscape = std::all_of(pages.begin(), pages.end(),
-                                        [](const BookPage& p) { return p.width > p.height; });
+                                        [](const PageSummary& p) { return p.width > p.height; });
   return allPortrait ? "portrait" : allLandscape ? "landscape" : "";
 }
 
@@ -34,11 +34,11 @@ std::string EpubTitle(const BookInfo& info) {
   return info.title.empty() ? std::string("Untitled") : info.title;
 }
 
-std::string EpubPackageDocument(const BookInfo& info, const std::vector<BookPage>& pages,
+std::string EpubPackageDocument(const BookInfo& info, const std::vector<PageSummary>& pages,
                                 const std::string& identifier) {
   int widest = 0;
   int tallest = 0;
-  for (const BookPage& page : pages) {
+  for (const PageSummary& page : pages) {
     widest = std::max(widest, page.width);
     tallest = std::max(tallest, page.height);
   }

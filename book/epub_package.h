@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "book/book_info.h"
-#include "book/book_page.h"
+#include "book/page_summary.h"
 
 // Where the parts of a fixed-layout EPUB live inside the archive. The
 // package document sits in OEBPS/, and every other path here is relative to it.
@@ -47,7 +47,7 @@ std::string EpubTitle(const BookInfo& info);
 //   EPUB 3 still allows and epubcheck accepts.
 // - A toc.ncx besides the nav document, for readers older than EPUB 3.
 // `modified` is fixed so the same book gives the same bytes.
-std::string EpubPackageDocument(const BookInfo& info, const std::vector<BookPage>& pages,
+std::string EpubPackageDocument(const BookInfo& info, const std::vector<PageSummary>& pages,
                                 const std::string& identifier);
 
 #endif

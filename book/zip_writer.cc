@@ -1,112 +1,74 @@
 #include "book/zip_writer.h"
 
-#include <fcntl.h>
 #include <minizip/zip.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
-struct ZipWriter::OutputFile {
-  std::string path;
-  int fd = -1;
-  bool created = false;
-  int error = 0;  // first errno seen; later ones are consequences
+#include "disk/disk_error.h"
 
-  void Record(int err) {
-    if (error == 0) error = err;
-  }
+// minizip goes back to an entry's local header to fill in its CRC and sizes
+// once the entry is done, and the Disk's files only go forward: so the
+// current entry stays here until it is closed, and only then goes out.
+struct ZipWriter::Pending {
+  std::string bytes;       // from file offset `base` on
+  std::uint64_t base = 0;
+  std::uint64_t at = 0;    // minizip's position in the file
+  bool outOfRange = false;  // minizip went back past what already went out
+
+  std::uint64_t End() const { return base + bytes.size(); }
 };
 
 namespace {
 
-using OutputFile = ZipWriter::OutputFile;
+using Pending = ZipWriter::Pending;
 
-OutputFile* Output(voidpf opaque) { return static_cast<OutputFile*>(opaque); }
+Pending* Of(voidpf opaque) { return static_cast<Pending*>(opaque); }
 
-voidpf OpenOutput(voidpf opaque, const void* /*filename*/, int /*mode*/) {
-  OutputFile* out = Output(opaque);
-  out->fd = ::open(out->path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out->fd < 0) {
-    out->Record(errno);
-    return nullptr;
-  }
-  out->created = true;
-  return out;
-}
+voidpf OpenPending(voidpf opaque, const void* /*filename*/, int /*mode*/) { return opaque; }
 
-uLong ReadOutput(voidpf opaque, voidpf, void* buf, uLong size) {
-  OutputFile* out = Output(opaque);
-  ssize_t got;
-  do {
-    got = ::read(out->fd, buf, size);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    out->Record(errno);
-    return 0;
-  }
-  return static_cast<uLong>(got);
-}
-
-uLong WriteOutput(voidpf opaque, voidpf, const void* buf, uLong size) {
-  OutputFile* out = Output(opaque);
-  const char* data = static_cast<const char*>(buf);
-  uLong done = 0;
-  while (done < size) {
-    const ssize_t put = ::write(out->fd, data + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      out->Record(errno);
-      break;
-    }
-    done += static_cast<uLong>(put);
-  }
-  return done;
-}
-
-ZPOS64_T TellOutput(voidpf opaque, voidpf) {
-  OutputFile* out = Output(opaque);
-  const off_t at = ::lseek(out->fd, 0, SEEK_CUR);
-  if (at < 0) {
-    out->Record(errno);
-    return static_cast<ZPOS64_T>(-1);
-  }
-  return static_cast<ZPOS64_T>(at);
-}
-
-long SeekOutput(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
-  OutputFile* out = Output(opaque);
-  const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
-                     : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
-                                                        : SEEK_SET;
-  if (::lseek(out->fd, static_cast<off_t>(offset), whence) < 0) {
-    out->Record(errno);
-    return -1;
-  }
+uLong ReadPending(voidpf opaque, voidpf, void*, uLong) {
+  Of(opaque)->outOfRange = true;  // a new archive is never read
   return 0;
 }
 
-// The caller renames the finished book over an older one, so its bytes must
-// be on disk before that rename can be: a crash must not leave an empty book.
-int CloseOutput(voidpf opaque, voidpf) {
-  OutputFile* out = Output(opaque);
-  int status = 0;
-  if (out->error == 0 && ::fsync(out->fd) != 0) {
-    out->Record(errno);
-    status = -1;
+uLong WritePending(voidpf opaque, voidpf, const void* data, uLong size) {
+  Pending* out = Of(opaque);
+  if (out->at < out->base || out->at > out->End()) {
+    out->outOfRange = true;
+    return 0;
   }
-  if (::close(out->fd) != 0) {
-    out->Record(errno);
-    status = -1;
-  }
-  out->fd = -1;
-  return status;
+  const size_t offset = static_cast<size_t>(out->at - out->base);
+  const size_t overlap = std::min<size_t>(size, out->bytes.size() - offset);
+  const char* bytes = static_cast<const char*>(data);
+  std::memcpy(&out->bytes[offset], bytes, overlap);
+  out->bytes.append(bytes + overlap, size - overlap);
+  out->at += size;
+  return size;
 }
 
-int OutputError(voidpf opaque, voidpf) { return Output(opaque)->error; }
+ZPOS64_T TellPending(voidpf opaque, voidpf) { return Of(opaque)->at; }
+
+long SeekPending(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
+  Pending* out = Of(opaque);
+  const std::uint64_t from = origin == ZLIB_FILEFUNC_SEEK_CUR   ? out->at
+                             : origin == ZLIB_FILEFUNC_SEEK_END ? out->End()
+                                                                : 0;
+  const std::uint64_t to = from + offset;
+  if (to < out->base || to > out->End()) {
+    out->outOfRange = true;
+    return -1;
+  }
+  out->at = to;
+  return 0;
+}
+
+// The file itself is synced and closed by Finish, where its errors can be told.
+int ClosePending(voidpf, voidpf) { return 0; }
+
+int PendingError(voidpf opaque, voidpf) { return Of(opaque)->outOfRange ? 1 : 0; }
 
 // 2000-01-01 00:00:00: any fixed date makes rebuilds byte-identical; this one
 // sorts sensibly in every tool and is far from the DOS epoch's edge cases.
@@ -120,70 +82,95 @@ zip_fileinfo FixedEntryInfo() {
 
 }  // namespace
 
-ZipWriter::ZipWriter(const std::string& path) : path_(path), file_(new OutputFile) {
-  file_->path = path;
+ZipWriter::ZipWriter(Disk& disk, const std::string& path)
+    : m_disk(disk), m_path(path), m_pending(std::make_unique<Pending>()) {
+  ThrowIfFailed(m_disk.Create(m_path, m_file), m_path, "cannot create");
   zlib_filefunc64_def io{};
-  io.zopen64_file = OpenOutput;
-  io.zread_file = ReadOutput;
-  io.zwrite_file = WriteOutput;
-  io.ztell64_file = TellOutput;
-  io.zseek64_file = SeekOutput;
-  io.zclose_file = CloseOutput;
-  io.zerror_file = OutputError;
-  io.opaque = file_.get();
-  zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-  if (zip_ == nullptr) {
-    if (file_->fd >= 0) ::close(file_->fd);
-    if (file_->created) ::unlink(path_.c_str());
-    Fail(ZIP_ERRNO);
+  io.zopen64_file = OpenPending;
+  io.zread_file = ReadPending;
+  io.zwrite_file = WritePending;
+  io.ztell64_file = TellPending;
+  io.zseek64_file = SeekPending;
+  io.zclose_file = ClosePending;
+  io.zerror_file = PendingError;
+  io.opaque = m_pending.get();
+  m_zip = zipOpen2_64(m_path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+  if (m_zip == nullptr) {
+    Discard();
+    throw std::runtime_error(m_path + ": the zip library cannot start the archive");
   }
 }
 
-ZipWriter::~ZipWriter() {
-  if (zip_ == nullptr) return;
-  zipClose(static_cast<zipFile>(zip_), nullptr);
-  if (file_->created) ::unlink(path_.c_str());
+ZipWriter::~ZipWriter() { Discard(); }
+
+void ZipWriter::Discard() {
+  if (m_finished) return;
+  if (m_zip != nullptr) zipClose(static_cast<zipFile>(m_zip), nullptr);
+  m_zip = nullptr;
+  if (m_file == nullptr) return;
+  m_file.reset();
+  m_disk.RemoveFile(m_path);
 }
 
-void ZipWriter::AddStored(const std::string& name, const std::string& bytes) {
+void ZipWriter::Fail(int systemError) {
+  Discard();
+  throw DiskError(m_path, "cannot write", systemError);
+}
+
+void ZipWriter::AddStored(const std::string& name, std::string_view bytes) {
   Add(name, bytes, false);
 }
 
-void ZipWriter::AddDeflated(const std::string& name, const std::string& bytes) {
+void ZipWriter::AddDeflated(const std::string& name, std::string_view bytes) {
   Add(name, bytes, true);
 }
 
-void ZipWriter::Add(const std::string& name, const std::string& bytes, bool deflate) {
+void ZipWriter::Add(const std::string& name, std::string_view bytes, bool deflate) {
+  if (m_zip == nullptr) throw std::logic_error(m_path + ": the archive is closed");
   const zip_fileinfo info = FixedEntryInfo();
-  zipFile zip = static_cast<zipFile>(zip_);
+  zipFile zip = static_cast<zipFile>(m_zip);
   // zip64 = 0: no zip64 extra field in the local header. minizip still
   // switches to zip64 records by itself should the book pass 4 GiB.
-  int status = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                     nullptr, deflate ? Z_DEFLATED : 0,
-                                     deflate ? Z_BEST_COMPRESSION : 0, 0);
-  if (status != ZIP_OK) Fail(status);
+  Check(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              deflate ? Z_DEFLATED : 0, deflate ? Z_BEST_COMPRESSION : 0, 0));
   // zipWriteInFileInZip takes an unsigned length; feed it in bounded pieces.
   constexpr size_t kPiece = 1 << 20;
   for (size_t at = 0; at < bytes.size(); at += kPiece) {
     const size_t length = std::min(kPiece, bytes.size() - at);
-    status = zipWriteInFileInZip(zip, bytes.data() + at, static_cast<unsigned>(length));
-    if (status != ZIP_OK) Fail(status);
+    Check(zipWriteInFileInZip(zip, bytes.data() + at, static_cast<unsigned>(length)));
   }
-  status = zipCloseFileInZip(zip);
-  if (status != ZIP_OK) Fail(status);
+  Check(zipCloseFileInZip(zip));
+  Commit();
 }
 
-void ZipWriter::Finish() {
-  const int status = zipClose(static_cast<zipFile>(zip_), nullptr);
-  zip_ = nullptr;
-  if (status != ZIP_OK || file_->error != 0) {
-    ::unlink(path_.c_str());
-    Fail(status);
-  }
+FileDigest ZipWriter::Finish() {
+  if (m_zip == nullptr) throw std::logic_error(m_path + ": the archive is closed");
+  const int status = zipClose(static_cast<zipFile>(m_zip), nullptr);
+  m_zip = nullptr;
+  Check(status);
+  Commit();
+  // The caller renames the finished book over an older one, so its bytes
+  // must be on disk before that rename can be: a crash must not leave an
+  // empty book.
+  if (const int error = m_file->Sync()) Fail(error);
+  if (const int error = m_file->Close()) Fail(error);
+  m_finished = true;
+  return {m_size, m_sha.HexDigest()};
 }
 
-void ZipWriter::Fail(int zipStatus) {
-  std::string cause = file_->error != 0 ? std::strerror(file_->error)
-                                        : "zip library error " + std::to_string(zipStatus);
-  throw std::runtime_error("Cannot write " + path_ + ": " + cause);
+void ZipWriter::Commit() {
+  std::string& bytes = m_pending->bytes;
+  if (bytes.empty()) return;
+  if (const int error = m_file->Write(bytes.data(), bytes.size())) Fail(error);
+  m_sha.Add(bytes.data(), bytes.size());
+  m_size += bytes.size();
+  m_pending->base += bytes.size();
+  bytes.clear();
+}
+
+void ZipWriter::Check(int zipStatus) {
+  if (zipStatus == ZIP_OK && !m_pending->outOfRange) return;
+  Discard();
+  throw std::runtime_error(m_path + ": the zip library failed (error " +
+                           std::to_string(zipStatus) + ")");
 }

@@ -3,9 +3,9 @@
 
 #include <minizip/unzip.h>
 #include <png.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -14,8 +14,9 @@
 
 #include "book/book_info.h"
 #include "book/book_page.h"
+#include "book/book_writer.h"
+#include "disk/disk.h"
 #include "tests/support/temp_folder.h"
-
 
 inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,8 +24,8 @@ inline std::string FileBytes(const std::string& path) {
 }
 
 // A gray PNG of deterministic noise (so it barely compresses), different for
-// each seed.
-inline BookPage WriteNoisePng(const std::string& file, int width, int height, unsigned seed) {
+// each seed, in memory as a converted page is.
+inline BookPage NoisePage(int width, int height, unsigned seed) {
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
   unsigned state = seed * 2654435761u + 1;
   for (unsigned char& pixel : pixels) {
@@ -38,17 +39,40 @@ inline BookPage WriteNoisePng(const std::string& file, int width, int height, un
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_GRAY;
-  if (!png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr)) {
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
     throw std::runtime_error(std::string("test page: ") + image.message);
   }
-  return BookPage{file, width, height};
+  BookPage page;
+  page.bytes.resize(size);
+  if (!png_image_write_to_memory(&image, page.bytes.data(), &size, 0, pixels.data(), 0, nullptr)) {
+    throw std::runtime_error(std::string("test page: ") + image.message);
+  }
+  page.bytes.resize(size);
+  page.width = width;
+  page.height = height;
+  return page;
 }
 
-// Three pages of different sizes, the way a converted folder hands them over.
-inline std::vector<BookPage> ThreePages(const TempFolder& folder, unsigned seed = 1) {
-  return {WriteNoisePng(folder / "cover.png", 48, 64, seed),
-          WriteNoisePng(folder / "b page.png", 40, 60, seed + 1),
-          WriteNoisePng(folder / "spread.png", 60, 40, seed + 2)};
+// Three pages of different sizes, one of them landscape.
+inline std::vector<BookPage> ThreePages(unsigned seed = 1) {
+  return {NoisePage(48, 64, seed), NoisePage(40, 60, seed + 1), NoisePage(60, 40, seed + 2)};
+}
+
+// Writes a whole book the way the run does, page by page.
+inline BookContent WriteBook(Disk& disk, BookFormat format, const std::string& path,
+                             const BookInfo& info, const std::vector<BookPage>& pages,
+                             const std::string& folderName = "Vol 1", bool kindleFiles = true) {
+  std::unique_ptr<BookWriter> writer =
+      StartBookWriter(disk, format, path, folderName, info, kindleFiles);
+  for (const BookPage& page : pages) writer->AddPage(page);
+  return writer->Finish();
+}
+
+inline BookContent WriteBook(BookFormat format, const std::string& path, const BookInfo& info,
+                             const std::vector<BookPage>& pages) {
+  SystemDisk disk;
+  return WriteBook(disk, format, path, info, pages);
 }
 
 // A title with everything XML must escape, non-ASCII text, an invalid UTF-8

@@ -1,30 +1,94 @@
-// What both book formats promise about the file they write: the same bytes
-// for the same input, and on failure a message naming the cause and no file.
+// What every book format promises: each page's exact bytes in order, a
+// content list that matches what is on the disk, the same bytes for the same
+// input, and on any failure of the disk a DiskError with the system's errno
+// and nothing left behind.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <functional>
+#include <map>
 
-#include "book/cbz_book.h"
-#include "book/epub_book.h"
-#include "book/png_size.h"
+#include "book/book_writer.h"
+#include "disk/disk_error.h"
+#include "disk/disk_tools.h"
 #include "tests/book/book_test_support.h"
+#include "tests/support/faulty_disk.h"
 
 namespace {
 
-using BookWriter = std::function<void(const std::string&, const BookInfo&, const std::vector<BookPage>&)>;
+const char* FormatName(BookFormat format) {
+  switch (format) {
+    case BookFormat::kFolder: return "Folder";
+    case BookFormat::kCbz: return "Cbz";
+    case BookFormat::kEpub: return "Epub";
+    case BookFormat::kKepub: return "Kepub";
+  }
+  return "?";
+}
 
-struct Format {
-  const char* name;
-  BookWriter write;
-};
+std::string ParamName(const ::testing::TestParamInfo<BookFormat>& info) {
+  return FormatName(info.param);
+}
 
-void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+bool IsBookFile(BookFormat format) { return format != BookFormat::kFolder; }
+
+BookInfo Info() {
+  BookInfo info;
+  info.title = "Same";
+  info.rightToLeft = true;
+  return info;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  SystemDisk disk;
+  std::vector<std::string> names;
+  if (disk.List(folder, names) != 0) return {"(cannot list " + folder + ")"};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The pages a book holds, as (name, bytes), in the order a reader meets them.
+std::vector<std::pair<std::string, std::string>> PagesIn(BookFormat format,
+                                                         const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> pages;
+  if (!IsBookFile(format)) {
+    for (const std::string& name : Names(path)) {
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        pages.emplace_back(name, FileBytes(path + "/" + name));
+      }
+    }
+    return pages;
+  }
+  const std::string images = format == BookFormat::kCbz ? "" : "OEBPS/images/";
+  for (const ZipEntry& entry : ReadZip(path)) {
+    if (entry.name.rfind(images, 0) == 0 && entry.name.size() > 4 &&
+        entry.name.compare(entry.name.size() - 4, 4, ".png") == 0) {
+      pages.emplace_back(entry.name.substr(images.size()), entry.bytes);
+    }
+  }
+  return pages;
+}
+
+// Every record's digest is that of the file on the disk, and nothing else is there.
+void ExpectContentOnDisk(BookFormat format, const std::string& path, const BookContent& content) {
+  SystemDisk disk;
+  std::vector<std::string> names;
+  for (const BookFileRecord& record : content) {
+    const std::string file = record.name.empty() ? path : path + "/" + record.name;
+    FileDigest digest;
+    ASSERT_EQ(DigestFile(disk, file, digest), 0) << file;
+    EXPECT_EQ(digest, record.digest) << file;
+    names.push_back(record.name);
+  }
+  std::sort(names.begin(), names.end());
+  if (IsBookFile(format)) {
+    EXPECT_EQ(names, std::vector<std::string>{""});
+  } else {
+    EXPECT_EQ(names, Names(path));
+  }
+}
 
 // Today as the date half of a zip entry's DOS time stamp.
 unsigned long TodayDosDate() {
@@ -35,32 +99,40 @@ unsigned long TodayDosDate() {
                                     local.tm_mday);
 }
 
-class BookWritingTest : public ::testing::TestWithParam<Format> {
- protected:
-  BookInfo Info() const {
-    BookInfo info;
-    info.title = "Same";
-    info.rightToLeft = true;
-    return info;
+class BookWritingTest : public ::testing::TestWithParam<BookFormat> {};
+
+TEST_P(BookWritingTest, HoldsEveryPageInOrderAndSaysWhatItWrote) {
+  TempFolder folder;
+  // The second page failed: a folder book keeps its number free, a book
+  // file numbers its entries by reading order alone.
+  std::vector<BookPage> pages = ThreePages();
+  pages[0].number = 0;
+  pages[1].number = 2;
+  const std::string book = folder / "book";
+  const BookContent content = WriteBook(GetParam(), book, Info(), pages);
+  ExpectContentOnDisk(GetParam(), book, content);
+
+  const std::vector<std::string> names =
+      IsBookFile(GetParam()) ? std::vector<std::string>{"000000.png", "000001.png", "000002.png"}
+                             : std::vector<std::string>{"000000.png", "000002.png", "000003.png"};
+  const auto held = PagesIn(GetParam(), book);
+  ASSERT_EQ(held.size(), pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(held[i].first, names[i]);
+    EXPECT_TRUE(held[i].second == pages[i].bytes) << "page " << i;
   }
-  std::string ThrownBy(const std::string& path, const std::vector<BookPage>& pages) const {
-    try {
-      GetParam().write(path, Info(), pages);
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
-    return "(nothing thrown)";
-  }
-};
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"book"});
+}
 
 TEST_P(BookWritingTest, SameInputGivesTheSameBytes) {
   TempFolder folder;
-  const std::vector<BookPage> pages = ThreePages(folder);
-  GetParam().write(folder / "first", Info(), pages);
-  GetParam().write(folder / "second", Info(), pages);
-  const std::string first = FileBytes(folder / "first");
-  EXPECT_FALSE(first.empty());
-  EXPECT_TRUE(first == FileBytes(folder / "second"));
+  const std::vector<BookPage> pages = ThreePages();
+  const BookContent first = WriteBook(GetParam(), folder / "first", Info(), pages);
+  const BookContent second = WriteBook(GetParam(), folder / "second", Info(), pages);
+  ExpectContentOnDisk(GetParam(), folder / "first", first);
+  ExpectContentOnDisk(GetParam(), folder / "second", second);
+  EXPECT_EQ(first, second);
+  if (!IsBookFile(GetParam())) return;
   // Two writes a moment apart cannot tell a fixed date from the clock; a
   // rebuild tomorrow would. No entry may carry the day it was written.
   for (const ZipEntry& entry : ReadZip(folder / "first")) {
@@ -68,78 +140,114 @@ TEST_P(BookWritingTest, SameInputGivesTheSameBytes) {
   }
 }
 
-TEST_P(BookWritingTest, FailureNamesTheCauseAndLeavesNoFile) {
+TEST_P(BookWritingTest, LeavesNothingWhenNotFinishedOrEmpty) {
   TempFolder folder;
-  const std::vector<BookPage> pages = ThreePages(folder);
+  SystemDisk disk;
+  {
+    std::unique_ptr<BookWriter> writer =
+        StartBookWriter(disk, GetParam(), folder / "book", "Vol 1", Info(), true);
+    for (const BookPage& page : ThreePages()) writer->AddPage(page);
+  }
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{});
 
-  const std::string inMissingFolder = folder / "no-such-folder/book";
-  const std::string noFolder = ThrownBy(inMissingFolder, pages);
-  EXPECT_NE(noFolder.find(inMissingFolder), std::string::npos) << noFolder;
-  EXPECT_NE(noFolder.find("No such file or directory"), std::string::npos) << noFolder;
+  try {
+    WriteBook(disk, GetParam(), folder / "1.book", Info(), {}, "Vol 1");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    // The path may be a staging path the user never sees; the book's name is what they know.
+    EXPECT_EQ(std::string(error.what()), "Vol 1: the book has no pages");
+  }
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{});
+}
 
-  std::vector<BookPage> withMissingPage = pages;
-  withMissingPage[1].file = folder / "gone.png";
-  const std::string noPage = ThrownBy(folder / "book", withMissingPage);
-  EXPECT_NE(noPage.find(folder / "gone.png"), std::string::npos) << noPage;
-  EXPECT_NE(noPage.find("No such file or directory"), std::string::npos) << noPage;
-  EXPECT_FALSE(std::filesystem::exists(folder / "book"));
-
-  // Somebody else's file under the name is neither overwritten nor removed.
-  { std::ofstream(folder / "taken") << "keep me"; }
-  const std::string taken = ThrownBy(folder / "taken", pages);
-  EXPECT_NE(taken.find("File exists"), std::string::npos) << taken;
+TEST_P(BookWritingTest, NeverTouchesWhatIsAtThePathAlready) {
+  TempFolder folder;
+  SystemDisk disk;
+  ASSERT_EQ(WriteNewFile(disk, folder / "taken", "keep me"), 0);
+  try {
+    WriteBook(disk, GetParam(), folder / "taken", Info(), ThreePages());
+    ADD_FAILURE() << "no exception";
+  } catch (const DiskError& error) {
+    EXPECT_EQ(error.systemError(), EEXIST);
+    EXPECT_NE(std::string(error.what()).find(folder / "taken"), std::string::npos) << error.what();
+  }
   EXPECT_EQ(FileBytes(folder / "taken"), "keep me");
 }
 
-// A disk that fills up halfway through the book: a file size limit makes the
-// writes fail the same way, in a child process so the limit stays there.
-TEST_P(BookWritingTest, WriteFailingHalfwayRemovesThePartialFile) {
-  TempFolder folder;
-  const std::vector<BookPage> pages = {WriteNoisePng(folder / "a.png", 64, 64, 1),
-                                       WriteNoisePng(folder / "b.png", 64, 64, 2)};
-  const std::string book = folder / "book";
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 6000;  // past the first page, short of the second
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string message = ThrownBy(book, pages);
-    (void)!::write(channel[1], message.data(), message.size());
-    ::_exit(0);
+// Every write, sync and folder creation a book makes, failed in turn with
+// the errors a full, broken or read-only disk gives. Removal is only ever
+// the clean-up after such a failure, so a good run has no removal to fail.
+TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
+  const std::vector<BookPage> pages = ThreePages();
+  FaultyDisk counter;
+  {
+    TempFolder folder;
+    WriteBook(counter, GetParam(), folder / "book", Info(), pages);
   }
-  ::close(channel[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) message.append(buffer, got);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_NE(message.find(book), std::string::npos) << message;
-  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
-  EXPECT_FALSE(std::filesystem::exists(book));
+  const FaultyDisk::Call calls[] = {FaultyDisk::Call::kWrite, FaultyDisk::Call::kSync,
+                                    FaultyDisk::Call::kMakeFolder, FaultyDisk::Call::kRemove};
+  const int errors[] = {ENOSPC, EIO, EROFS, ENAMETOOLONG};
+  EXPECT_GT(counter.Calls(FaultyDisk::Call::kWrite), static_cast<int>(pages.size()));
+  EXPECT_EQ(counter.Calls(FaultyDisk::Call::kRemove), 0);
+  int points = 0;
+  for (const FaultyDisk::Call call : calls) {
+    for (int nth = 1; nth <= counter.Calls(call); ++nth) {
+      const int error = errors[points++ % 4];
+      SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", number " +
+                   std::to_string(nth) + ": " + std::strerror(error));
+      TempFolder folder;
+      FaultyDisk disk({call, nth, error, false});
+      const std::string book = folder / "book";
+      try {
+        WriteBook(disk, GetParam(), book, Info(), pages);
+        ADD_FAILURE() << "no exception";
+      } catch (const DiskError& thrown) {
+        EXPECT_EQ(thrown.systemError(), error) << thrown.what();
+        const std::string message = thrown.what();
+        EXPECT_NE(message.find(book), std::string::npos) << message;
+        EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
+      }
+      EXPECT_TRUE(disk.Fired());
+      EXPECT_EQ(Names(folder.path()), std::vector<std::string>{});
+    }
+  }
+  EXPECT_GT(points, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BookWritingTest,
-                         ::testing::Values(Format{"Cbz", WriteCbzBook}, Format{"Epub", WriteEpubBook}),
-                         [](const ::testing::TestParamInfo<Format>& info) { return info.param.name; });
+                         ::testing::Values(BookFormat::kFolder, BookFormat::kCbz, BookFormat::kEpub,
+                                           BookFormat::kKepub),
+                         ParamName);
 
-TEST(ReadPngSize, ReadsTheHeaderAndRefusesOtherFiles) {
+TEST(FolderBook, KindleFilesNameTheFolderAndItsFirstPage) {
   TempFolder folder;
-  WriteNoisePng(folder / "page.png", 37, 23, 3);
-  EXPECT_EQ(ReadPngSize(folder / "page.png"), std::make_pair(37, 23));
-  { std::ofstream(folder / "text.png") << "not a picture"; }
-  try {
-    ReadPngSize(folder / "text.png");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(folder / "text.png"), std::string::npos) << e.what();
+  SystemDisk disk;
+  std::vector<BookPage> pages = ThreePages();
+  pages[0].number = 1;  // the first page failed: the files still name page 0
+  const BookContent content = WriteBook(disk, BookFormat::kFolder, folder / "staged", Info(), pages, "Vol1_2");
+  ExpectContentOnDisk(BookFormat::kFolder, folder / "staged", content);
+  EXPECT_EQ(FileBytes(folder / "staged/Vol1_2.manga"), " ");
+  EXPECT_EQ(FileBytes(folder / "staged/Vol1_2.manga_save"), "LAST=/mnt/us/pictures/Vol1_2/000000.png");
+
+  WriteBook(disk, BookFormat::kFolder, folder / "plain", Info(), pages, "Vol1_2", false);
+  EXPECT_EQ(Names(folder / "plain"),
+            (std::vector<std::string>{"000001.png", "000002.png", "000003.png"}));
+}
+
+TEST(BookFormat, NamesFollowTheSetting) {
+  struct Case {
+    const char* setting;
+    BookFormat format;
+    const char* outputName;
+  };
+  const Case cases[] = {{"folder", BookFormat::kFolder, "Vol 1"},
+                        {"cbz", BookFormat::kCbz, "Vol 1.cbz"},
+                        {"epub", BookFormat::kEpub, "Vol 1.epub"},
+                        {"kepub", BookFormat::kKepub, "Vol 1.kepub.epub"},
+                        {"", BookFormat::kFolder, "Vol 1"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(BookFormatOf(c.setting), c.format) << c.setting;
+    EXPECT_EQ(BookOutputName("Vol 1", c.format), c.outputName) << c.setting;
   }
 }
 

@@ -1,5 +1,3 @@
-#include "book/cbz_book.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/property_tree/ptree.hpp>
@@ -23,27 +21,27 @@ void PrintTo(const ComicInfoCase& c, std::ostream* out) { *out << c.manga; }
 
 class CbzBookTest : public ::testing::TestWithParam<ComicInfoCase> {};
 
-TEST_P(CbzBookTest, HoldsComicInfoThenEveryPageStoredInReadingOrder) {
+TEST_P(CbzBookTest, HoldsEveryPageStoredInReadingOrderThenComicInfo) {
   const ComicInfoCase& c = GetParam();
   TempFolder folder;
-  const std::vector<BookPage> pages = ThreePages(folder);
+  const std::vector<BookPage> pages = ThreePages();
   BookInfo info;
   info.title = kHostileTitle;
   info.rightToLeft = c.rightToLeft;
   info.blackAndWhite = c.blackAndWhite;
   const std::string book = folder / "book.cbz";
-  WriteCbzBook(book, info, pages);
+  WriteBook(BookFormat::kCbz, book, info, pages);
 
   const std::vector<ZipEntry> entries = ReadZip(book);
   ASSERT_EQ(EntryNames(entries),
-            (std::vector<std::string>{"ComicInfo.xml", "000000.png", "000001.png", "000002.png"}));
+            (std::vector<std::string>{"000000.png", "000001.png", "000002.png", "ComicInfo.xml"}));
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(entries[i + 1].method, 0) << "page " << i << " must be stored";
-    EXPECT_TRUE(entries[i + 1].bytes == FileBytes(pages[i].file)) << "page " << i;
+    EXPECT_EQ(entries[i].method, 0) << "page " << i << " must be stored";
+    EXPECT_TRUE(entries[i].bytes == pages[i].bytes) << "page " << i;
   }
 
   pt::ptree xml;
-  std::istringstream text(entries[0].bytes);
+  std::istringstream text(entries.back().bytes);
   ASSERT_NO_THROW(pt::read_xml(text, xml));
   const pt::ptree& comic = xml.get_child("ComicInfo");
   // The schema is an xs:sequence: order matters to validating readers.
@@ -65,7 +63,7 @@ TEST_P(CbzBookTest, HoldsComicInfoThenEveryPageStoredInReadingOrder) {
     EXPECT_EQ(a.get<size_t>("Image"), index);
     EXPECT_EQ(a.get<int>("ImageWidth"), pages[index].width);
     EXPECT_EQ(a.get<int>("ImageHeight"), pages[index].height);
-    EXPECT_EQ(a.get<size_t>("ImageSize"), FileBytes(pages[index].file).size());
+    EXPECT_EQ(a.get<size_t>("ImageSize"), pages[index].bytes.size());
     EXPECT_EQ(a.get<std::string>("Type", "Story"), index == 0 ? "FrontCover" : "Story");
     ++index;
   }

@@ -1,5 +1,3 @@
-#include "book/epub_book.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/property_tree/ptree.hpp>
@@ -30,12 +28,12 @@ std::string Identifier(const std::string& book) {
 
 TEST(EpubBook, IsAFixedLayoutBookOfTheGivenPages) {
   TempFolder folder;
-  const std::vector<BookPage> pages = ThreePages(folder);
+  const std::vector<BookPage> pages = ThreePages();
   BookInfo info;
   info.title = kHostileTitle;
   info.rightToLeft = true;
   const std::string book = folder / "book.epub";
-  WriteEpubBook(book, info, pages);
+  WriteBook(BookFormat::kEpub, book, info, pages);
 
   // Readers sniff the type from the first local header: "mimetype", no extra
   // field, stored, so its text sits at a fixed offset.
@@ -93,7 +91,7 @@ TEST(EpubBook, IsAFixedLayoutBookOfTheGivenPages) {
     ASSERT_EQ(src.rfind("../", 0), 0u);
     const ZipEntry& image = Entry(entries, "OEBPS/" + src.substr(3));
     EXPECT_EQ(image.method, 0) << "pages are stored";
-    EXPECT_TRUE(image.bytes == FileBytes(pages[i].file));
+    EXPECT_TRUE(image.bytes == pages[i].bytes);
     bool isCover = false;
     for (const auto& item : manifest) {
       if ("OEBPS/" + item.second.get<std::string>("href") == image.name) {
@@ -108,10 +106,10 @@ TEST(EpubBook, IdentifierFollowsTitleAndPageContent) {
   TempFolder folder;
   BookInfo info;
   info.title = "Volume";
-  WriteEpubBook(folder / "a.epub", info, ThreePages(folder, 1));
-  WriteEpubBook(folder / "b.epub", info, ThreePages(folder, 7));  // same sizes, other pixels
+  WriteBook(BookFormat::kEpub, folder / "a.epub", info, ThreePages(1));
+  WriteBook(BookFormat::kEpub, folder / "b.epub", info, ThreePages(7));  // same sizes, other pixels
   info.title = "Volume 2";
-  WriteEpubBook(folder / "c.epub", info, ThreePages(folder, 7));
+  WriteBook(BookFormat::kEpub, folder / "c.epub", info, ThreePages(7));
   const std::string a = Identifier(folder / "a.epub");
   const std::string b = Identifier(folder / "b.epub");
   const std::string c = Identifier(folder / "c.epub");
@@ -150,14 +148,14 @@ TEST(EpubBook, PassesEpubcheckInBothDirections) {
     GTEST_SKIP() << "epubcheck is not installed (Debian package epubcheck)";
   }
   TempFolder folder;
-  const std::vector<BookPage> pages = ThreePages(folder);
+  const std::vector<BookPage> pages = ThreePages();
   std::vector<std::future<EpubcheckResult>> checks;
   for (bool rightToLeft : {false, true}) {
     BookInfo info;
     info.title = kHostileTitle;
     info.rightToLeft = rightToLeft;
     const std::string book = folder / (rightToLeft ? "rtl.epub" : "ltr.epub");
-    WriteEpubBook(book, info, pages);
+    WriteBook(BookFormat::kEpub, book, info, pages);
     checks.push_back(std::async(std::launch::async, RunEpubcheck, book));
   }
   for (std::future<EpubcheckResult>& check : checks) {
@@ -165,6 +163,7 @@ TEST(EpubBook, PassesEpubcheckInBothDirections) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("FATAL"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("WARNING"), std::string::npos) << result.output;
   }
 }
 
