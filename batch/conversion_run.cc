@@ -68,8 +68,11 @@ std::string ListedNames(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string RootBookName(const FolderItem& tree, const std::string& sourceFolder) {
-  return tree.IsArchive() ? ArchiveBookName(tree.Name()) : FolderLeafName(sourceFolder);
+// Named after the real folder or archive, so a link to the source gives the
+// same books as the source itself.
+std::string RootBookName(const FolderItem& tree, const std::string& realSource) {
+  const std::string leaf = FolderLeafName(realSource);
+  return tree.IsArchive() ? ArchiveBookName(leaf) : leaf;
 }
 
 }  // namespace
@@ -115,7 +118,7 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
 
   try {
     m_palette = BuildPalette(m_settings.targetPixels);
-    ConvertItem(m_tree, m_sourceFolder, "", RootBookName(m_tree, m_sourceFolder));
+    ConvertItem(m_tree, m_sourceFolder, "", m_rootName);
     // Only a walk that saw the whole tree can tell what is gone.
     if (!m_flags.Halted()) m_root->SettleStaleBooks(m_prune);
   } catch (const std::exception& error) {
@@ -170,6 +173,7 @@ bool ConversionRun::CheckBeforeStart() {
     m_observer.OnMessage("Can not read " + m_sourceFolder + ": " + std::strerror(errno));
     return false;
   }
+  m_rootName = RootBookName(m_tree, source->realPath);
   std::set<std::string> books;
   CollectBooks(m_tree, "", books);
   m_root = std::make_unique<OutputRoot>(m_disk, m_outputFolder, *source, m_format,

@@ -86,6 +86,7 @@ class ConversionRun {
   // own thread.
   const int m_pageTotal;
   std::vector<std::string> m_crusherWords;
+  std::string m_rootName;  // the root book's name, from the real source
   int m_bookCount = 0;
   VImage m_palette;
   std::unique_ptr<OutputRoot> m_root;

@@ -186,16 +186,22 @@ std::optional<std::string> OutputRecord::Save(Disk& disk, const std::string& out
   return std::nullopt;
 }
 
-const RecordedBook* OutputRecord::FindByName(const std::string& name) const {
+std::vector<const RecordedBook*> OutputRecord::FindByName(const std::string& name) const {
+  std::vector<const RecordedBook*> found;
   for (const RecordedBook& book : m_books) {
-    if (book.name == name) return &book;
+    if (book.name == name) found.push_back(&book);
   }
-  return nullptr;
+  return found;
 }
 
-void OutputRecord::PutBook(RecordedBook book) {
-  RemoveBook(book.name);
-  m_books.push_back(std::move(book));
+void OutputRecord::AddBook(RecordedBook book) { m_books.push_back(std::move(book)); }
+
+void OutputRecord::KeepOnly(const std::string& name, const BookContent& content) {
+  m_books.erase(std::remove_if(m_books.begin(), m_books.end(),
+                               [&](const RecordedBook& book) {
+                                 return book.name == name && book.content != content;
+                               }),
+                m_books.end());
 }
 
 void OutputRecord::RemoveBook(const std::string& name) {

@@ -54,10 +54,16 @@ class OutputRecord {
   std::optional<std::string> Save(Disk& disk, const std::string& outputRoot) const;
 
   const std::vector<RecordedBook>& Books() const { return m_books; }
-  const RecordedBook* FindByName(const std::string& name) const;
-  // Adds the book, replacing any record of the same name.
-  void PutBook(RecordedBook book);
+  // Every record of that name: while a book is being replaced, the record
+  // holds what is there and what is about to be, so that a crash in
+  // between leaves a book the next run still knows.
+  std::vector<const RecordedBook*> FindByName(const std::string& name) const;
+  // Adds the book beside any record of the same name.
+  void AddBook(RecordedBook book);
+  // Removes every record of that name.
   void RemoveBook(const std::string& name);
+  // Removes the records of that name other than the one with `content`.
+  void KeepOnly(const std::string& name, const BookContent& content);
 
   const std::vector<std::string>& StagingFolders() const { return m_staging; }
   void AddStaging(const std::string& folderName);

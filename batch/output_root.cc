@@ -108,7 +108,11 @@ std::optional<std::string> OutputRoot::Open() {
 
 void OutputRoot::Close() {
   if (m_staging.empty()) return;
-  if (const int error = RemoveTree(m_disk, m_staging)) {
+  if (m_keepStaging) {
+    // No later run may take it for its leftovers.
+    m_record.RemoveStaging(FolderLeafName(m_staging));
+    SaveRecord();
+  } else if (const int error = RemoveTree(m_disk, m_staging)) {
     m_report({RunProblem::Kind::ScratchNotRemoved, m_staging, Reason(error)});
   } else {
     m_record.RemoveStaging(FolderLeafName(m_staging));
@@ -167,13 +171,27 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   return true;
 }
 
+bool OutputRoot::MatchesAny(const std::string& path, const std::vector<RecordedBook>& books) {
+  return std::any_of(books.begin(), books.end(),
+                     [&](const RecordedBook& book) { return Matches(path, book); });
+}
+
+std::vector<RecordedBook> OutputRoot::RecordsOf(const std::string& name) const {
+  std::vector<RecordedBook> books;
+  for (const RecordedBook* book : m_record.FindByName(name)) books.push_back(*book);
+  return books;
+}
+
 std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
                                                   const std::string& sourcePath, Name& chosen) {
   // A rerun keeps the names the earlier run gave, "_2" ones included.
   for (const RecordedBook& book : m_record.Books()) {
     if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
         (book.name == BookOutputName(base, m_format) ||
-         book.name.rfind(base + "_", 0) == 0) &&
+         (book.name.rfind(base + "_", 0) == 0 &&
+          book.name.size() >= BookOutputName("", m_format).size() &&
+          book.name.compare(book.name.size() - BookOutputName("", m_format).size(),
+                            std::string::npos, BookOutputName("", m_format)) == 0)) &&
         Matches(In(book.name), book)) {
       chosen = {book.name, true};
       m_namesTaken.insert(chosen.name);
@@ -186,14 +204,19 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
     if (m_namesTaken.count(name)) continue;
     DiskEntry entry;
     if (const int error = m_disk.Stat(In(name), entry)) return In(name) + ": " + Reason(error);
-    const RecordedBook* recorded = m_record.FindByName(name);
     bool free = entry.kind == DiskEntry::Kind::kMissing;
     bool replaces = false;
-    if (!free && recorded && IsOwnSource(*recorded) &&
-        (recorded->sourcePath == sourcePath || !m_currentBooks.count(recorded->sourcePath))) {
+    std::vector<RecordedBook> records;
+    for (const RecordedBook& book : RecordsOf(name)) {
       // Its own earlier book, or one made for a path that is gone (a folder
       // renamed, moved or zipped up): replaced by the book that follows it.
-      if (Matches(In(name), *recorded)) {
+      if (IsOwnSource(book) &&
+          (book.sourcePath == sourcePath || !m_currentBooks.count(book.sourcePath))) {
+        records.push_back(book);
+      }
+    }
+    if (!free && !records.empty()) {
+      if (MatchesAny(In(name), records)) {
         free = replaces = true;
       } else if (firstTaken.empty()) {
         firstTaken = "it changed since Vellora made it";
@@ -211,64 +234,111 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
       m_namesTaken.insert(name);
       return std::nullopt;
     }
-    if (firstTaken.empty()) {
-      firstTaken = entry.kind == DiskEntry::Kind::kFolder && m_format != BookFormat::kFolder
-                       ? "a folder of that name is there"
-                       : "something Vellora did not make is there";
-    }
+    if (firstTaken.empty()) firstTaken = "something Vellora did not make is there";
   }
   return In(BookOutputName(base, m_format)) + ": no free name for the book";
+}
+
+void OutputRoot::RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books) {
+  m_record.RemoveBook(name);
+  for (const RecordedBook& book : books) m_record.AddBook(book);
 }
 
 std::optional<std::string> OutputRoot::Publish(const std::string& staged, const Name& name,
                                                const std::string& sourcePath,
                                                BookContent content) {
   const std::string target = In(name.name);
-  const RecordedBook* old = m_record.FindByName(name.name);
+  const std::vector<RecordedBook> earlier = RecordsOf(name.name);
+  // Recorded first: whatever happens next, what is there is a book the
+  // record knows, the old one or the new.
+  m_record.AddBook({name.name, m_source, sourcePath, content});
+  if (auto problem = m_record.Save(m_disk, m_path)) {
+    RestoreRecords(name.name, earlier);
+    return target + ": the book is not written, since the record of what Vellora made can not "
+                    "be saved: " + *problem;
+  }
+  auto undo = [&](const std::string& why) {
+    RestoreRecords(name.name, earlier);
+    SaveRecord();
+    return why;
+  };
   bool placed = false;
-  if (name.replaces && old) {
-    const RecordedBook earlier = *old;
+  if (name.replaces) {
     const int error = m_disk.Exchange(staged, target);
-    if (error && error != ENOENT) return target + ": can not be put in place: " + Reason(error);
+    if (error && error != ENOENT) return undo(target + ": can not be put in place: " + Reason(error));
     if (!error) {
       // `staged` now holds what was there: it goes only when it is ours.
-      if (!Matches(staged, earlier)) {
-        m_disk.Exchange(staged, target);
+      if (!MatchesAny(staged, earlier)) {
+        if (m_disk.Exchange(staged, target) != 0) KeepAside(staged, name.name);
         m_report({RunProblem::Kind::BookKept, target,
                   "changed since Vellora made it; kept as it is"});
-        m_record.RemoveBook(name.name);
+        RestoreRecords(name.name, {});
+        SaveRecord();
         return target + " was changed meanwhile by someone else; the book is not written";
       }
       placed = true;
-      if (const int removeError = RemoveTree(m_disk, staged)) {
-        m_report({RunProblem::Kind::ScratchNotRemoved, staged, Reason(removeError)});
-      }
+      // Left to the removal of the staging folder when it fails here.
+      RemoveTree(m_disk, staged);
     }
   }
   if (!placed) {
     const int error = m_disk.RenameNoReplace(staged, target);
     if (error == EEXIST || error == ENOTEMPTY) {
-      return target + " was taken meanwhile by something Vellora did not make; the book is not "
-                      "written";
+      return undo(target + " was taken meanwhile by something Vellora did not make; the book "
+                           "is not written");
     }
-    if (error) return target + ": can not be put in place: " + Reason(error);
+    if (error) return undo(target + ": can not be put in place: " + Reason(error));
   }
   if (const int error = m_disk.SyncFolder(m_path)) {
     m_report({RunProblem::Kind::RecordProblem, target, "can not be synced: " + Reason(error)});
   }
   m_written.insert(name.name);
-  m_record.PutBook({name.name, m_source, sourcePath, std::move(content)});
+  m_writtenPaths.insert(sourcePath);
+  m_record.KeepOnly(name.name, content);
   SaveRecord();
   return std::nullopt;
+}
+
+// The user's book, swapped out by mistake and not swapped back: it goes back
+// into the root under a name of its own rather than away with the staging.
+void OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = In(name + ".kept-" + std::to_string(n));
+    const int error = m_disk.RenameNoReplace(staged, aside);
+    if (error == 0) {
+      m_report({RunProblem::Kind::BookKept, In(name), "changed since Vellora made it; kept as " +
+                                                          aside});
+      return;
+    }
+    if (error != EEXIST && error != ENOTEMPTY) break;
+  }
+  m_report({RunProblem::Kind::BookKept, In(name),
+            "changed since Vellora made it, and could not be put back: it is in " + staged});
+  m_keepStaging = true;
+}
+
+bool OutputRoot::SameFormat(const RecordedBook& book) const {
+  const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
+  if (m_format == BookFormat::kFolder) return !bookFile;
+  const std::string extension = BookOutputName("", m_format);
+  const bool kepub = book.name.size() >= 11 &&
+                     book.name.compare(book.name.size() - 11, 11, ".kepub.epub") == 0;
+  return bookFile && book.name.size() >= extension.size() &&
+         book.name.compare(book.name.size() - extension.size(), extension.size(), extension) == 0 &&
+         (m_format == BookFormat::kKepub || !kepub);
 }
 
 void OutputRoot::SettleStaleBooks(bool prune) {
   std::vector<RecordedBook> books = m_record.Books();
   bool changed = false;
   for (const RecordedBook& book : books) {
-    if (!IsOwnSource(book) || m_written.count(book.name) || m_currentBooks.count(book.sourcePath)) {
-      continue;
-    }
+    if (!IsOwnSource(book) || m_written.count(book.name)) continue;
+    // Gone from the source, or made for a path whose book this run wrote
+    // under another name (a source reached by another name, a folder
+    // renamed in place).
+    const bool gone = !m_currentBooks.count(book.sourcePath);
+    const bool superseded = m_writtenPaths.count(book.sourcePath) && SameFormat(book);
+    if (!gone && !superseded) continue;
     const std::string path = In(book.name);
     DiskEntry entry;
     if (m_disk.Stat(path, entry) == 0 && entry.kind == DiskEntry::Kind::kMissing) {
@@ -277,39 +347,41 @@ void OutputRoot::SettleStaleBooks(bool prune) {
       continue;
     }
     const std::string source =
-        book.sourcePath.empty() ? m_source.realPath : JoinPath(m_source.realPath, book.sourcePath);
+        book.sourcePath.empty() ? book.source.realPath : JoinPath(m_source.realPath, book.sourcePath);
+    const std::string why = gone ? "made from " + source + ", which is gone"
+                                 : "made from " + source + ", whose book is now " +
+                                       BookOutputName("", m_format) + " another";
     if (!Matches(path, book)) {
-      m_report({RunProblem::Kind::StaleBook, path,
-                "made from " + source + ", which is gone; changed since Vellora made it, so "
-                "it is kept"});
-      m_record.RemoveBook(book.name);
-      changed = true;
+      if (!MatchesAny(path, RecordsOf(book.name))) {
+        m_report({RunProblem::Kind::StaleBook, path,
+                  why + "; changed since Vellora made it, so it is kept"});
+        m_record.RemoveBook(book.name);
+        changed = true;
+      }
       continue;
     }
     if (!prune) {
-      m_report({RunProblem::Kind::StaleBook, path,
-                "made from " + source + ", which is gone; --prune removes it"});
+      m_report({RunProblem::Kind::StaleBook, path, why + "; --prune removes it"});
       continue;
     }
     // Stepped into the staging folder and checked again there, so nothing
     // that took its place in between is removed.
     const std::string taken = StagingPath(++m_pruned, ".pruned");
     if (const int error = m_disk.RenameNoReplace(path, taken)) {
-      m_report({RunProblem::Kind::StaleBook, path, "made from " + source +
-                                                       ", which is gone; could not be removed: " +
-                                                       Reason(error)});
+      m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
       continue;
     }
     if (!Matches(taken, book)) {
-      m_disk.RenameNoReplace(taken, path);
-      m_report({RunProblem::Kind::StaleBook, path,
-                "made from " + source + ", which is gone; changed meanwhile, so it is kept"});
+      if (m_disk.RenameNoReplace(taken, path) != 0) KeepAside(taken, book.name);
+      m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
       continue;
     }
-    RemoveTree(m_disk, taken);
     m_record.RemoveBook(book.name);
     changed = true;
-    m_report({RunProblem::Kind::StaleBook, path, "made from " + source + ", which is gone; removed"});
+    const int error = RemoveTree(m_disk, taken);
+    m_report({RunProblem::Kind::StaleBook, path,
+              why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
+                           : "; removed")});
   }
   if (changed) {
     m_disk.SyncFolder(m_path);

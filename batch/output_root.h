@@ -80,6 +80,11 @@ class OutputRoot {
 
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
+  bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
+  std::vector<RecordedBook> RecordsOf(const std::string& name) const;
+  void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
+  void KeepAside(const std::string& staged, const std::string& name);
+  bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
   void SaveRecord();
   std::string In(const std::string& name) const;
@@ -95,7 +100,9 @@ class OutputRoot {
   std::string m_staging;                 // the run's staging folder; empty until Open
   std::set<std::string> m_namesTaken;    // names given to books of this run
   std::set<std::string> m_written;       // names published by this run
+  std::set<std::string> m_writtenPaths;  // source paths whose books this run published
   int m_pruned = 0;
+  bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };
 
 #endif

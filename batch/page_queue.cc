@@ -1,35 +1,85 @@
 #include "batch/page_queue.h"
 
+#include <algorithm>
 #include <utility>
 
+PageQueue::Taken::Taken(Taken&& other) noexcept
+    : m_queue(std::exchange(other.m_queue, nullptr)),
+      m_page(std::move(other.m_page)),
+      m_bytes(std::exchange(other.m_bytes, 0)) {}
+
+PageQueue::Taken& PageQueue::Taken::operator=(Taken&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_queue = std::exchange(other.m_queue, nullptr);
+    m_page = std::move(other.m_page);
+    m_bytes = std::exchange(other.m_bytes, 0);
+  }
+  return *this;
+}
+
+void PageQueue::Taken::Release() {
+  if (!m_queue) return;
+  m_page = SourcePage();  // freed before it stops counting
+  std::exchange(m_queue, nullptr)->Done(m_bytes);
+}
+
 bool PageQueue::Push(SourcePage page) {
+  const std::size_t bytes = page.bytes.size();
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_closed || m_pages.size() < m_capacity; });
+  m_room.wait(lock, [this, bytes] {
+    return m_closed || (m_pagesInFlight < m_capacity &&
+                        (m_bytesInFlight == 0 || m_bytesInFlight + bytes <= m_byteLimit));
+  });
   if (m_closed) return false;
   m_pages.push_back(std::move(page));
-  m_changed.notify_all();
+  ++m_pagesInFlight;
+  m_bytesInFlight += bytes;
+  m_peakBytes = std::max(m_peakBytes, m_bytesInFlight);
+  m_pageReady.notify_one();
   return true;
 }
 
-std::optional<SourcePage> PageQueue::Pop() {
+PageQueue::Taken PageQueue::Pop() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_closed || !m_pages.empty(); });
-  if (m_pages.empty()) return std::nullopt;
+  m_pageReady.wait(lock, [this] { return m_closed || !m_pages.empty(); });
+  if (m_pages.empty()) return Taken();
   SourcePage page = std::move(m_pages.front());
   m_pages.pop_front();
-  m_changed.notify_all();
-  return page;
+  const std::size_t bytes = page.bytes.size();
+  return Taken(this, std::move(page), bytes);
+}
+
+void PageQueue::Done(std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  --m_pagesInFlight;
+  m_bytesInFlight -= bytes;
+  m_room.notify_all();
 }
 
 void PageQueue::Close() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_closed = true;
-  m_changed.notify_all();
+  m_pageReady.notify_all();
+  m_room.notify_all();
 }
 
 void PageQueue::Abandon() {
   std::lock_guard<std::mutex> lock(m_mutex);
+  for (const SourcePage& page : m_pages) m_bytesInFlight -= page.bytes.size();
+  m_pagesInFlight -= m_pages.size();
   m_pages.clear();
   m_closed = true;
-  m_changed.notify_all();
+  m_pageReady.notify_all();
+  m_room.notify_all();
+}
+
+std::size_t PageQueue::BytesInFlight() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bytesInFlight;
+}
+
+std::size_t PageQueue::PeakBytesInFlight() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_peakBytes;
 }

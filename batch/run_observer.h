@@ -17,11 +17,23 @@ struct RunProblem {
     PageWarning,         // converted, but its image library warned about it
     NotPages,            // files of a folder or archive that look like images but are no pages
     FolderWarning,       // reached twice through links, or a link loop: converted once
+    BookKept,            // a book changed since Vellora made it stays as it is; the new one
+                         // takes the next free name
+    BookRenamed,         // a book written under another name than its own (`_2`): the reason
+                         // says why
+    StaleBook,           // a book whose source folder or archive is gone; the reason says
+                         // whether the run pruned it
+    RecordProblem,       // the output record could not be read, saved or kept in step
+    // A new kind goes above this line and into GroupRunProblems (which fails
+    // to compile without it); kRunProblemKindCount follows the last one.
   };
   Kind kind;
   std::string path;    // the page or folder concerned
   std::string reason;
 };
+
+// How many kinds there are, for the tests that render every one of them.
+inline constexpr int kRunProblemKindCount = static_cast<int>(RunProblem::Kind::RecordProblem) + 1;
 
 // The end of a run, in numbers.
 struct RunSummary {

@@ -1,31 +1,83 @@
 #include "batch/run_report.h"
 
-#include <initializer_list>
+#include <array>
 
 #include <boost/format.hpp>
+
+#include "batch/printable_text.h"
+
+// A kind left out of the switch below would drop its problems from every
+// report without a word: make that a build error, not a warning.
+#pragma GCC diagnostic error "-Wswitch"
 
 namespace {
 
 using Kind = RunProblem::Kind;
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-  return (boost::format(count == 1 ? one : many) % count).str();
-}
+// The groups in the order they are shown.
+enum class Group {
+  kOutputFull,
+  kPageFailed,
+  kFolderSkipped,
+  kCrushFailed,
+  kWarnings,
+  kNotPages,
+  kBookKept,
+  kBookRenamed,
+  kStaleBook,
+  kOther,
+  kCount,
+};
 
-std::vector<std::string> LinesOf(const RunSummary& summary, std::initializer_list<Kind> kinds) {
-  std::vector<std::string> lines;
-  for (const RunProblem& problem : summary.problems) {
-    for (const Kind kind : kinds) {
-      if (problem.kind == kind) lines.push_back(problem.path + ": " + problem.reason);
-    }
+Group GroupOf(Kind kind) {
+  switch (kind) {
+    case Kind::OutputFull: return Group::kOutputFull;
+    case Kind::PageFailed: return Group::kPageFailed;
+    case Kind::FolderSkipped: return Group::kFolderSkipped;
+    case Kind::CrushFailed: return Group::kCrushFailed;
+    case Kind::PageWarning:
+    case Kind::FolderWarning: return Group::kWarnings;
+    case Kind::NotPages: return Group::kNotPages;
+    case Kind::BookKept: return Group::kBookKept;
+    case Kind::BookRenamed: return Group::kBookRenamed;
+    case Kind::StaleBook: return Group::kStaleBook;
+    case Kind::KindleFilesFailed:
+    case Kind::ScratchNotRemoved:
+    case Kind::RunAborted:
+    case Kind::RecordProblem: return Group::kOther;
   }
-  return lines;
+  return Group::kOther;  // a value outside the enumeration: still shown
 }
 
-void AddGroup(std::vector<ReportGroup>& groups, std::vector<std::string> lines, const char* one,
-              const char* many) {
-  if (lines.empty()) return;
-  groups.push_back({Plural(lines.size(), one, many), std::move(lines)});
+struct Heading {
+  const char* one;
+  const char* many;
+};
+
+// Indexed by Group. A heading without "%1%" gives no count.
+constexpr std::array<Heading, static_cast<std::size_t>(Group::kCount)> kHeadings = {{
+    {"The output file system is full:", "The output file system is full:"},
+    {"%1% page could not be converted:", "%1% pages could not be converted:"},
+    {"%1% folder was skipped:", "%1% folders were skipped:"},
+    {"%1% page could not be shrunk by pngcrush and is kept unshrunk:",
+     "%1% pages could not be shrunk by pngcrush and are kept unshrunk:"},
+    {"%1% warning:", "%1% warnings:"},
+    {"%1% folder holds files that look like images but are not pages:",
+     "%1% folders hold files that look like images but are not pages:"},
+    {"%1% book was kept as it was:", "%1% books were kept as they were:"},
+    {"%1% book was written under another name:", "%1% books were written under other names:"},
+    {"%1% book no longer has a source:", "%1% books no longer have a source:"},
+    {"Other problems:", "Other problems:"},
+}};
+
+std::string HeadingText(const Heading& heading, std::size_t count) {
+  boost::format format(count == 1 ? heading.one : heading.many);
+  format.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
+  return (format % count).str();
+}
+
+std::string Line(const std::string& path, const std::string& reason) {
+  return PrintableText(path) + ": " + PrintableText(reason);
 }
 
 }  // namespace
@@ -33,29 +85,24 @@ void AddGroup(std::vector<ReportGroup>& groups, std::vector<std::string> lines, 
 std::vector<ReportGroup> GroupRunProblems(const RunSummary& summary,
                                           const std::vector<SkippedFolder>& scanSkipped,
                                           const std::vector<SkippedFolder>& scanWarnings) {
-  std::vector<ReportGroup> groups;
-  AddGroup(groups, LinesOf(summary, {Kind::OutputFull}), "The output file system is full:",
-           "The output file system is full:");
-  AddGroup(groups, LinesOf(summary, {Kind::PageFailed}), "%1% page could not be converted:",
-           "%1% pages could not be converted:");
-  std::vector<std::string> skipped;
-  for (const SkippedFolder& folder : scanSkipped) skipped.push_back(folder.path + ": " + folder.reason);
-  for (std::string& line : LinesOf(summary, {Kind::FolderSkipped})) skipped.push_back(std::move(line));
-  AddGroup(groups, std::move(skipped), "%1% folder was skipped:", "%1% folders were skipped:");
-  AddGroup(groups, LinesOf(summary, {Kind::CrushFailed}),
-           "%1% page could not be shrunk by pngcrush and is kept unshrunk:",
-           "%1% pages could not be shrunk by pngcrush and are kept unshrunk:");
-  std::vector<std::string> warnings;
-  for (const SkippedFolder& folder : scanWarnings) warnings.push_back(folder.path + ": " + folder.reason);
-  for (std::string& line : LinesOf(summary, {Kind::PageWarning, Kind::FolderWarning})) {
-    warnings.push_back(std::move(line));
+  std::array<std::vector<std::string>, static_cast<std::size_t>(Group::kCount)> lines;
+  auto linesOf = [&lines](Group group) -> std::vector<std::string>& {
+    return lines[static_cast<std::size_t>(group)];
+  };
+  // The scan's findings come before the run's.
+  for (const SkippedFolder& folder : scanSkipped) {
+    linesOf(Group::kFolderSkipped).push_back(Line(folder.path, folder.reason));
   }
-  AddGroup(groups, std::move(warnings), "%1% warning:", "%1% warnings:");
-  AddGroup(groups, LinesOf(summary, {Kind::NotPages}),
-           "%1% folder holds files that look like images but are not pages:",
-           "%1% folders hold files that look like images but are not pages:");
-  AddGroup(groups, LinesOf(summary, {Kind::KindleFilesFailed, Kind::ScratchNotRemoved,
-                                     Kind::RunAborted}),
-           "Other problems:", "Other problems:");
+  for (const SkippedFolder& folder : scanWarnings) {
+    linesOf(Group::kWarnings).push_back(Line(folder.path, folder.reason));
+  }
+  for (const RunProblem& problem : summary.problems) {
+    linesOf(GroupOf(problem.kind)).push_back(Line(problem.path, problem.reason));
+  }
+  std::vector<ReportGroup> groups;
+  for (std::size_t group = 0; group < lines.size(); ++group) {
+    if (lines[group].empty()) continue;
+    groups.push_back({HeadingText(kHeadings[group], lines[group].size()), std::move(lines[group])});
+  }
   return groups;
 }

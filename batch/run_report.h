@@ -14,8 +14,13 @@ struct ReportGroup {
   std::vector<std::string> lines;  // "path: reason", in the order they came
 };
 
-// Failed pages, skipped folders (the scan's first), pages kept unshrunk,
-// warnings, files that are not pages, other problems; empty groups left out.
+// The output file system full, failed pages, skipped folders (the scan's
+// first), pages kept unshrunk, warnings (the scan's first), files that are
+// not pages, books kept as the user changed them, books written under
+// another name, books that no longer have a source, other problems; empty
+// groups left out. Every kind of problem has its group. Paths and reasons
+// are shown with control characters escaped (PrintableText): names come
+// from archives anyone may have made.
 // `scanWarnings`: folders the scan met twice through links (converted once).
 std::vector<ReportGroup> GroupRunProblems(const RunSummary& summary,
                                           const std::vector<SkippedFolder>& scanSkipped,

@@ -25,10 +25,12 @@ class TreeScanner {
  public:
   TreeScanner(FolderScan& scan, bool allImageTypes) : m_scan(scan), m_allImageTypes(allImageTypes) {}
 
+  // A root that cannot be listed stays the root item, with no pages: the run
+  // meets the same fault when it reads the root, and reports it then.
   void ScanRoot(const std::string& folder) {
     FolderIdentity identity;
     FolderContents contents;
-    if (!IdentifyFolder(folder, identity) || !ReadFolder(folder, contents)) return;
+    if (!IdentifyFolder(folder, identity) || !ReadFolder(folder, contents, false)) return;
     m_openFolders.push_back({identity, folder});
     m_seenFolders.push_back({identity, folder});
     m_scan.root = FolderItem(m_scan.root.Name(), FolderItem::Kind::kFolder, contents.images);
@@ -85,17 +87,18 @@ class TreeScanner {
     }
   }
 
+  // An archive that cannot be listed stays in the tree with no pages and is
+  // not reported here: the run lists it again and reports it, once.
   FolderItem ArchiveItem(const std::string& path, const std::string& name) {
     const PageSource pages = PageSource::ForArchive(path);
-    if (pages.Error()) Skip(path, "it can not be read: " + *pages.Error());
     m_scan.imageCount += pages.PageCount();
     return FolderItem(name, FolderItem::Kind::kArchive, pages.PageCount());
   }
 
   // Lists one folder: the names of the entries that are folders (links
-  // followed) and the number of pages. A folder that cannot be listed is
-  // reported and gives false.
-  bool ReadFolder(const std::string& path, FolderContents& contents) {
+  // followed) and the number of pages. A folder that cannot be listed gives
+  // false, and is reported when `reportFailure`.
+  bool ReadFolder(const std::string& path, FolderContents& contents, bool reportFailure = true) {
     boost::system::error_code error;
     fs::directory_iterator entry(path, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
@@ -116,7 +119,7 @@ class TreeScanner {
       }
     }
     if (error) {
-      Skip(path, "it can not be listed: " + error.message());
+      if (reportFailure) Skip(path, "it can not be listed: " + error.message());
       return false;
     }
     return true;

@@ -18,8 +18,11 @@ struct FolderScan {
   FolderItem root{""};
   // The pages of the whole tree (checked or not): the progress total.
   int imageCount = 0;
-  // Folders and archives that could not be listed; they are not in the tree
-  // and add nothing to the count.
+  // Subfolders that could not be listed (or whose status could not be
+  // read): they are not in the tree and add nothing to the count. Archives
+  // and the root are not among them: they stay in the tree, with no pages
+  // when they cannot be listed, and the run reports them when it reads them,
+  // so each is reported once.
   std::vector<SkippedFolder> skippedFolders;
   // Folders reached a second time through a link, or leading back into the
   // tree: left out, as they are converted where the scan met them first.
@@ -34,7 +37,8 @@ struct FolderScan {
 // found by what their entries name, so a link to a folder is a folder; each
 // item's children are in natural order. A folder that cannot be listed, or
 // whose entries cannot be queried, is left out and reported, and the scan
-// goes on. A link that leads to a folder already on the path from the root
+// goes on; an archive or a root that cannot be listed is kept with no pages
+// and left to the run to report. A link that leads to a folder already on the path from the root
 // is not entered again (it would never end), and is reported too. When
 // `folder` is not a folder at all, the result is the root item alone with a
 // count of 0. Throws nothing but std::bad_alloc.
