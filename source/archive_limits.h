@@ -13,15 +13,17 @@
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// One page. The engine refuses pages over 100 megapixels; even stored as raw
-// 8-bit RGB such a page is under 300 MB, and a real PNG or JPEG is a small
-// part of that. 256 MiB keeps every real page while one entry can never make
-// us hold gigabytes.
-constexpr std::uint64_t kMaxArchiveEntryBytes = 256 * kMiB;
+// One page, from a folder or an archive alike. The engine refuses pages over
+// 100 megapixels; even stored as raw 8-bit RGB such a page is under 300 MB,
+// and a real PNG or JPEG is a small part of that. 256 MiB keeps every real
+// page while one page can never make us hold gigabytes.
+constexpr std::uint64_t kMaxPageBytes = 256 * kMiB;
+constexpr std::uint64_t kMaxArchiveEntryBytes = kMaxPageBytes;
 
-inline std::string ArchiveEntryTooLargeReason(std::uint64_t bytes) {
-  return "the entry expands to " + std::to_string(bytes / kMiB) + " MiB, more than the limit of " +
-         std::to_string(kMaxArchiveEntryBytes / kMiB) + " MiB for one page";
+// The same words wherever a page comes from, so a user hears of one limit.
+inline std::string PageTooLargeReason() {
+  return "the page is larger than " + std::to_string(kMaxPageBytes / kMiB) +
+         " MiB, the limit for one page";
 }
 
 // Entries, counting folders and everything that is not a page. A thick

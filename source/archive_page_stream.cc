@@ -55,7 +55,11 @@ std::optional<ArchivePageData> ArchivePageStream::Next() {
     }
     if (status == ARCHIVE_FATAL) return Fatal(ArchiveErrorText(reader_.get()));
     if (++entryIndex_ >= kMaxArchiveEntries) return Fatal(ArchiveTooManyEntriesReason());
-    if (entryIndex_ < wanted.index) continue;
+    if (entryIndex_ < wanted.index) {
+      if (status < ARCHIVE_WARN) continue;  // no data to reach
+      if (std::optional<std::string> reason = DrainCurrentEntry()) return Fatal(std::move(*reason));
+      continue;
+    }
     if (entryIndex_ > wanted.index) {  // cannot happen with indices from a listing
       return Fatal("the archive has no entry at position " + std::to_string(wanted.index + 1));
     }
@@ -77,9 +81,9 @@ ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   }
   ArchivePageData data;
   data.entry = pages_[nextPage_];
-  if (facts.size > kMaxArchiveEntryBytes) {
+  if (facts.size > kMaxPageBytes) {
     ++nextPage_;
-    data.error = ArchiveEntryTooLargeReason(facts.size);
+    data.error = PageTooLargeReason();
     return data;
   }
   // Headers can lie, so the limits are checked against what really comes out.
@@ -97,7 +101,7 @@ ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
       return data;
     }
     used += static_cast<std::size_t>(got);
-    if (used > kMaxArchiveEntryBytes) return Fatal(ArchiveEntryTooLargeReason(used));
+    if (used > kMaxPageBytes) return Fatal(PageTooLargeReason());
     if (bytesExpanded_ + used > ArchiveExpansionLimit(archiveBytes_)) {
       return Fatal(ArchiveExpansionReason(archiveBytes_));
     }
@@ -106,4 +110,23 @@ ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   bytesExpanded_ += used;
   ++nextPage_;
   return data;
+}
+
+// Leaving an entry to libarchive's own skip would expand it out of our sight
+// wherever skipping means decompressing (solid rar and 7z, zips whose sizes
+// are known only after the data): an archive of huge entries that are not
+// pages would expand without bound. So the entries we pass over are read
+// through, and their bytes count like a page's.
+std::optional<std::string> ArchivePageStream::DrainCurrentEntry() {
+  if (skipBuffer_.empty()) skipBuffer_.resize(kReadChunkBytes);
+  const std::uint64_t limit = ArchiveExpansionLimit(archiveBytes_);
+  while (true) {
+    const la_ssize_t got = archive_read_data(reader_.get(), skipBuffer_.data(), skipBuffer_.size());
+    if (got == 0) return std::nullopt;
+    if (got == ARCHIVE_FATAL) return ArchiveErrorText(reader_.get());
+    // This entry's data cannot be read (encrypted, say); the next header can.
+    if (got < 0) return std::nullopt;
+    bytesExpanded_ += static_cast<std::uint64_t>(got);
+    if (bytesExpanded_ > limit) return ArchiveExpansionReason(archiveBytes_);
+  }
 }

@@ -26,7 +26,8 @@ struct ArchivePageData {
 // and 7z archives must be. Nothing is written to disk. Pages are matched by
 // their index, so two entries of the same name cannot be confused; an entry
 // whose name differs from the listing means the archive changed since, and
-// ends the stream.
+// ends the stream. Entries passed over on the way are read through too, and
+// count against the archive's expansion limit like pages.
 class ArchivePageStream {
  public:
   ArchivePageStream(std::string archivePath, std::vector<ArchiveEntryInfo> pages);
@@ -39,6 +40,8 @@ class ArchivePageStream {
  private:
   ArchivePageData Fatal(std::string reason);
   ArchivePageData ReadCurrentEntry(archive_entry* header);
+  // Reads an entry that is passed over to its end; why the stream must end, if it must.
+  std::optional<std::string> DrainCurrentEntry();
 
   ArchiveInput input_;
   std::vector<ArchiveEntryInfo> pages_;  // by index, each index once
@@ -48,7 +51,8 @@ class ArchivePageStream {
   bool finished_ = false;
   int entryIndex_ = -1;  // index of the entry whose header was read last
   std::uint64_t archiveBytes_ = 0;  // size on disk, for the expansion limit
-  std::uint64_t bytesExpanded_ = 0;
+  std::uint64_t bytesExpanded_ = 0;  // every entry read, pages or not
+  std::vector<unsigned char> skipBuffer_;
 };
 
 #endif

@@ -1,8 +1,6 @@
 #include "source/page_source.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -10,6 +8,7 @@
 #include "source/archive_page_stream.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
+#include "source/folder_page.h"
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
 
@@ -50,8 +49,11 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
     for (int position = 0; position < PageCount(); ++position) {
       SourcePage page;
       page.position = position;
-      page.path = m_path + "/" + m_names[static_cast<size_t>(position)];
-      page.name = page.path;
+      page.entry = m_names[static_cast<size_t>(position)];
+      page.name = m_path + "/" + page.entry;
+      FolderPageBytes read = ReadFolderPage(page.name);
+      page.bytes = std::move(read.bytes);
+      page.error = std::move(read.error);
       if (!deliver(std::move(page))) return;
     }
     return;
@@ -107,13 +109,7 @@ PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allIma
     seen = true;
     first.name = page.name;
     error = page.error;
-    if (!page.path.empty()) {
-      std::ifstream in(page.path, std::ios::binary);
-      if (!in) error = "it can not be opened";
-      first.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-      first.bytes = std::move(page.bytes);
-    }
+    first.bytes = std::move(page.bytes);
     return false;
   });
   if (!seen) error = "it can not be read";

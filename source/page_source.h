@@ -18,13 +18,13 @@
 // the page reader decodes.
 bool IsArchivePageName(const std::string& name);
 
-// One page on its way to the converter.
+// One page on its way to the converter, always in memory: the run decodes
+// `bytes` (DecodePageBytes(entry, ...)) and never reads a page file itself.
 struct SourcePage {
   int position = 0;       // in reading order, from 0
-  std::string name;       // for messages and the decoder's choice: the file, or the entry
-  std::string path;       // a folder's page: its file; empty for an archive's
-  std::string entry;      // an archive's page: the entry's name, which tells its format
-  std::vector<unsigned char> bytes;   // an archive's page
+  std::string name;       // for messages: the file's path, or "archive (entry)"
+  std::string entry;      // the file's or the entry's name: its extension picks the decoder
+  std::vector<unsigned char> bytes;
   std::optional<std::string> error;   // could not be read: the page fails with this
 };
 
@@ -43,12 +43,13 @@ class PageSource {
   const std::vector<std::string>& NotPages() const { return m_notPages; }
   const std::vector<std::string>& Remarks() const { return m_remarks; }
 
-  // Hands every page to `deliver` once: a folder's in reading order, an
-  // archive's in the archive's own order (one pass, as solid archives must
-  // be read; pages are numbered by reading order all the same). Stops early
-  // when `deliver` gives false. A page that cannot be read is delivered with
-  // its error; when the archive breaks off, every page not yet delivered
-  // comes with that reason.
+  // Reads every page and hands it to `deliver` once: a folder's in reading
+  // order, an archive's in the archive's own order (one pass, as solid
+  // archives must be read; pages are numbered by reading order all the
+  // same). Stops early when `deliver` gives false. A page that cannot be
+  // read, or is over the page-size limit (archive_limits.h), is delivered
+  // with its error and no bytes; when the archive breaks off, every page not
+  // yet delivered comes with that reason.
   void Feed(const std::function<bool(SourcePage)>& deliver) const;
 
  private:
@@ -61,8 +62,9 @@ class PageSource {
   std::optional<std::string> m_error;
 };
 
-// The first page of a book, for a preview. Throws std::runtime_error saying
-// why when there is none or it cannot be read.
+// The first page of a book, for a preview, read as Feed reads it (the same
+// page-size limit). Throws std::runtime_error saying why when there is none
+// or it cannot be read.
 struct PageBytes {
   std::string name;
   std::vector<unsigned char> bytes;

@@ -88,6 +88,9 @@ std::string ScanAroundALockedFolder(const std::string& root) {
   if (scan.skippedFolders.size() != 1 || scan.skippedFolders[0].path != root + "/Locked") {
     return "skipped folders not as expected";
   }
+  // The run reads a root and reports it; the scan must not say it too.
+  const FolderScan lockedRoot = ScanFolderTree(root + "/Locked");
+  if (!lockedRoot.skippedFolders.empty()) return "the locked root reported by the scan too";
   return {};
 }
 
@@ -114,6 +117,29 @@ TEST(ScanFolderTree, LeavesOutAFolderItCannotListAndGoesOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   chmod((root + "/Locked").c_str(), 0755);
+}
+
+// An archive the scan cannot list is still a book of the tree, with no
+// pages: the run lists it again and is the one to report it, so the user
+// hears of it once, not as two skipped folders.
+TEST(ScanFolderTree, KeepsAnUnreadableArchiveForTheRunToReportOnce) {
+  TempFolder temp;
+  const std::string root = temp / "Root";
+  WriteText(root + "/Vol/p.png", "x");
+  WriteText(root + "/fake.cbz", "a PNG under an archive's name");
+
+  const FolderScan tree = ScanFolderTree(root);
+  EXPECT_EQ(Shape(tree.root), "Root(Vol,fake.cbz)");
+  ASSERT_EQ(tree.root.Children().size(), 2u);
+  EXPECT_TRUE(tree.root.Children()[1].IsArchive());
+  EXPECT_EQ(tree.root.Children()[1].PageCount(), 0);
+  EXPECT_EQ(tree.imageCount, 1);
+  EXPECT_TRUE(tree.skippedFolders.empty());
+
+  const FolderScan alone = ScanFolderTree(root + "/fake.cbz");
+  EXPECT_TRUE(alone.root.IsArchive());
+  EXPECT_EQ(alone.imageCount, 0);
+  EXPECT_TRUE(alone.skippedFolders.empty());
 }
 
 TEST(ScanFolderTree, GivesTheRootAloneForAPathThatIsNoFolder) {

@@ -82,4 +82,33 @@ TEST(ArchiveLimits, ABombThatHidesInItsHeadersIsStoppedWhileRead) {
   EXPECT_NE(delivered[1].error->find("archive bomb"), std::string::npos) << *delivered[1].error;
 }
 
+// Entries passed over on the way to a page are expanded all the same (inside
+// a solid block there is no other way past them), so they count: headers
+// that lie, or an archive changed since it was listed, cannot expand
+// without bound behind a small page.
+TEST(ArchiveLimits, EntriesPassedOverCountAgainstTheExpansionLimit) {
+  struct Case {
+    std::size_t passedOverBytes;
+    bool refused;
+  };
+  for (const Case& c : {Case{kMiB, false}, Case{70 * kMiB, true}}) {
+    const std::string page = NoiseBytes(1000, 1);
+    const std::string zip = ArchiveBytes(
+        "zip", {{"extras.bin", std::string(c.passedOverBytes, '\0')}, {"p1.png", page}},
+        "zip:compression-level=1");
+    const ArchiveInput input = ArchiveInput::Memory(reinterpret_cast<const unsigned char*>(zip.data()), zip.size());
+    ArchivePageStream stream(input, {{"p1.png", page.size(), 1}});
+    const std::vector<ArchivePageData> delivered = ReadAllPages(stream);
+    ASSERT_EQ(delivered.size(), 1u) << c.passedOverBytes;
+    EXPECT_EQ(delivered[0].fatal, c.refused) << c.passedOverBytes;
+    if (c.refused) {
+      ASSERT_TRUE(delivered[0].error);
+      EXPECT_NE(delivered[0].error->find("archive bomb"), std::string::npos) << *delivered[0].error;
+    } else {
+      EXPECT_FALSE(delivered[0].error) << *delivered[0].error;
+      EXPECT_TRUE(AsText(delivered[0].bytes) == page);
+    }
+  }
+}
+
 }  // namespace

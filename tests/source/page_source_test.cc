@@ -1,0 +1,123 @@
+#include "source/page_source.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "archive_test_support.h"
+#include "source/archive_limits.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<SourcePage> FeedAll(const PageSource& source) {
+  std::vector<SourcePage> pages;
+  source.Feed([&pages](SourcePage page) {
+    pages.push_back(std::move(page));
+    return true;
+  });
+  return pages;
+}
+
+void MakeSparseFile(const std::string& path, std::uint64_t size) {
+  WriteFile(path, "");
+  fs::resize_file(path, size);
+}
+
+// A folder's page as the run receives it. `before` makes p.png for the
+// listing; `after` may change it between listing and reading.
+struct FolderPageCase {
+  const char* what;
+  std::function<void(const TempFolder&)> before;
+  std::function<void(const TempFolder&)> after;
+  std::string bytes;  // when it reads
+  std::string error;  // when it fails
+};
+
+TEST(PageSource, AFolderPageComesAsBytesOrWithTheReasonItCannotBeRead) {
+  const auto plainPage = [](const TempFolder& t) { WriteFile(t / "book/p.png", "page bytes"); };
+  const auto nothing = [](const TempFolder&) {};
+  const FolderPageCase cases[] = {
+      {"a page file", plainPage, nothing, "page bytes", ""},
+      {"a link to a page file",
+       [](const TempFolder& t) {
+         WriteFile(t / "elsewhere.png", "linked bytes");
+         fs::create_symlink(t / "elsewhere.png", t / "book/p.png");
+       },
+       nothing, "linked bytes", ""},
+      {"an empty page file", [](const TempFolder& t) { WriteFile(t / "book/p.png", ""); }, nothing, "", ""},
+      {"removed after listing", plainPage, [](const TempFolder& t) { fs::remove(t / "book/p.png"); }, "",
+       std::generic_category().message(ENOENT)},
+      {"a fifo after listing (never waited on)", plainPage,
+       [](const TempFolder& t) {
+         fs::remove(t / "book/p.png");
+         ASSERT_EQ(::mkfifo((t / "book/p.png").c_str(), 0644), 0);
+       },
+       "", "not a regular file"},
+      {"a folder after listing", plainPage,
+       [](const TempFolder& t) {
+         fs::remove(t / "book/p.png");
+         fs::create_directory(t / "book/p.png");
+       },
+       "", "not a regular file"},
+      {"over the page-size limit",
+       [](const TempFolder& t) { MakeSparseFile(t / "book/p.png", kMaxPageBytes + 1); }, nothing, "",
+       PageTooLargeReason()},
+  };
+  for (const FolderPageCase& c : cases) {
+    TempFolder temp;
+    fs::create_directory(temp / "book");
+    c.before(temp);
+    const PageSource source = PageSource::ForFolder(temp / "book", false);
+    ASSERT_EQ(source.PageCount(), 1) << c.what;
+    c.after(temp);
+    const std::vector<SourcePage> pages = FeedAll(source);
+    ASSERT_EQ(pages.size(), 1u) << c.what;
+    EXPECT_EQ(pages[0].position, 0) << c.what;
+    EXPECT_EQ(pages[0].name, temp / "book/p.png") << c.what;
+    EXPECT_EQ(pages[0].entry, "p.png") << c.what;
+    EXPECT_EQ(pages[0].error.value_or(""), c.error) << c.what;
+    EXPECT_EQ(AsText(pages[0].bytes), c.bytes) << c.what;
+  }
+}
+
+TEST(PageSource, AFolderFeedsItsPagesInReadingOrderAndStopsWhenAsked) {
+  TempFolder temp;
+  for (const char* name : {"p10.png", "p2.png", "p1.png"}) WriteFile(temp / name, name);
+  const PageSource source = PageSource::ForFolder(temp.path(), false);
+  std::vector<std::string> seen;
+  source.Feed([&seen](SourcePage page) {
+    seen.push_back(page.entry + "=" + AsText(page.bytes));
+    return seen.size() < 2;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"p1.png=p1.png", "p2.png=p2.png"}));
+}
+
+// The preview reads its page as the run does: the same limit, the same words.
+TEST(PageSource, TheFirstPageForAPreviewKeepsThePageSizeLimit) {
+  TempFolder temp;
+  fs::create_directory(temp / "open");
+  WriteFile(temp / "open/p2.png", "second");
+  WriteFile(temp / "open/p1.png", "first");
+  const PageBytes first = ReadFirstPage(temp / "open", false, false);
+  EXPECT_EQ(first.name, temp / "open/p1.png");
+  EXPECT_EQ(AsText(first.bytes), "first");
+
+  fs::create_directory(temp / "huge");
+  MakeSparseFile(temp / "huge/p1.png", kMaxPageBytes + 1);
+  try {
+    ReadFirstPage(temp / "huge", false, false);
+    ADD_FAILURE() << "a page over the limit was read";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), temp / "huge/p1.png" + ": " + PageTooLargeReason());
+  }
+}
+
+}  // namespace
