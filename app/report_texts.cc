@@ -2,6 +2,7 @@
 
 #include <boost/format.hpp>
 
+#include "batch/printable_text.h"
 #include "batch/run_verdict.h"
 
 namespace {
@@ -61,6 +62,8 @@ std::optional<std::string> ScanReportText(const std::vector<SkippedFolder>& skip
   ReportGroup group{Plural(skipped.size(), "%1% folder could not be read and is left out:",
                            "%1% folders could not be read and are left out:"),
                     {}};
-  for (const SkippedFolder& folder : skipped) group.lines.push_back(folder.path + ": " + folder.reason);
+  for (const SkippedFolder& folder : skipped) {
+    group.lines.push_back(PrintableText(folder.path) + ": " + PrintableText(folder.reason));
+  }
   return ReportGroupsText({group}, maxListed).substr(2);  // no blank lines before the heading
 }

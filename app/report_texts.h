@@ -27,7 +27,8 @@ std::optional<std::string> RunEndText(const RunSummary& summary,
                                       const std::vector<SkippedFolder>& scanSkipped, bool closing,
                                       std::size_t maxListed = 10);
 
-// After a scan: the folders left out of the tree; nothing when there are none.
+// After a scan: the folders left out of the tree, their names shown with
+// control characters escaped; nothing when there are none.
 std::optional<std::string> ScanReportText(const std::vector<SkippedFolder>& skipped,
                                           std::size_t maxListed = 10);
 

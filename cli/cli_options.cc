@@ -64,7 +64,8 @@ std::string HelpText() {
           "once more quits at once, leaving no half-written page behind.\n"
           "Exit status: 0 when every page was converted (warnings aside), 1 when pages or\n"
           "folders failed or SOURCE held no page, 2 for bad usage or a run that could not\n"
-          "start, 130 when stopped.\n";
+          "start, 130 when stopped. Standard output that can not be written (a closed\n"
+          "pipe, a full disk) stops a run (130) and fails --help and the like (2).\n";
   return text.str();
 }
 

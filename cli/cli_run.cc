@@ -10,6 +10,7 @@
 #include "batch/background_run.h"
 #include "batch/folder_paths.h"
 #include "batch/output_folders.h"
+#include "batch/printable_text.h"
 #include "batch/run_report.h"
 #include "batch/run_request.h"
 #include "batch/run_verdict.h"
@@ -89,8 +90,9 @@ std::optional<std::string> NormalizeFolderArgument(const std::string& folder) {
   return WithoutTrailingSeparators(text);
 }
 
-int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings) {
-  Console console(isatty(STDOUT_FILENO) == 1);
+int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
+                             StopSignals& signals, StandardOutput& out) {
+  Console console(isatty(STDOUT_FILENO) == 1, out);
   const std::optional<std::string> source = NormalizeFolderArgument(options.source);
   const std::optional<std::string> output =
       options.output ? NormalizeFolderArgument(*options.output) : source;
@@ -113,7 +115,8 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
 
   FolderScan scan = ScanFolderTree(*source, settings.allImageTypes);
   for (const SkippedFolder& skipped : scan.skippedFolders) {
-    console.PrintError("folder skipped: " + skipped.path + ": " + skipped.reason);
+    console.PrintError("folder skipped: " + PrintableText(skipped.path) + ": " +
+                       PrintableText(skipped.reason));
   }
   if (auto problem = ApplyExcludes(options, scan)) {
     console.PrintError(*problem);
@@ -134,10 +137,21 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     console.ShowProgress({view.shownDone, view.total, elapsed()});
   };
 
+  // Standard output that can no longer be written (its reader gone, its
+  // disk full) is a stop as a signal is: nobody would see the rest, and
+  // the staging folder and pngcrush children must not be left behind.
   bool stopAsked = false;
+  bool outputLost = false;
   while (!run.Finished()) {
-    if (WaitForStopSignal(200) != 0) {
-      if (stopAsked) QuitAfterGrace(run);
+    const int signal = signals.Wait(200);
+    out.CheckReader();
+    const bool lostNow = !outputLost && out.Failed();
+    if (lostNow) {
+      outputLost = true;
+      out.ReportFailure();
+    }
+    if (signal != 0 && stopAsked) QuitAfterGrace(run);
+    if ((signal != 0 || lostNow) && !stopAsked) {
       stopAsked = true;
       run.RequestStop();
       console.PrintError("stopping after the pages being converted (once more to quit at once)");
@@ -163,5 +177,9 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   context.seconds = elapsed();
   console.PrintLine(SummaryText(
       *summary, GroupRunProblems(*summary, scan.skippedFolders, scan.warnings), context));
+  if (out.Failed()) {
+    out.ReportFailure();
+    return kExitStopped;
+  }
   return ExitStatusOf(VerdictOf(*summary, scan.skippedFolders.size()));
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/standard_output.h"
+#include "cli/stop_signals.h"
 #include "engine/conversion_settings.h"
 
 // SOURCE (or --output) as the run uses it: absolute, without trailing
@@ -17,9 +19,12 @@ std::optional<std::string> NormalizeFolderArgument(const std::string& folder);
 // Checks SOURCE (a folder or a comic archive), scans it, applies --exclude
 // and --output, converts with a progress display on the terminal, prints the
 // summary and gives the exit status (batch/run_verdict.h). The stop signals
-// must be blocked in every thread when this is called (stop_signals.h): the
-// first one asks the run to stop after the pages in flight, a second one
-// quits at once.
-int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings);
+// are those of `signals`, made before any thread: the first one asks the
+// run to stop after the pages in flight, a second one quits at once. A
+// failed write of standard output (`out`) stops the run as a first signal
+// does, and the run then ends with kExitStopped, as it does when only its
+// summary could not be written.
+int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
+                             StopSignals& signals, StandardOutput& out);
 
 #endif

@@ -4,7 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-Console::Console(bool terminal) : m_terminal(terminal) {}
+Console::Console(bool terminal, StandardOutput& out) : m_out(out), m_terminal(terminal) {}
 
 void Console::ShowProgress(const ProgressSnapshot& progress) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -13,12 +13,9 @@ void Console::ShowProgress(const ProgressSnapshot& progress) {
     if (!m_status.empty() && static_cast<int>(line.size() + m_status.size() + 2) < Columns()) {
       line += "  " + m_status;
     }
-    std::fprintf(stdout, "\r%s\x1b[K", line.c_str());
-    std::fflush(stdout);
-    m_barShown = true;
+    m_barShown = m_out.Write("\r" + line + "\x1b[K");
   } else if (progress.done != m_lastDone) {
-    std::fprintf(stdout, "%s\n", FormatProgressLine(progress).c_str());
-    std::fflush(stdout);
+    m_out.Write(FormatProgressLine(progress) + "\n");
   }
   m_lastDone = progress.done;
 }
@@ -29,16 +26,14 @@ void Console::ShowStatus(const std::string& text) {
   const bool blank = text.find_first_not_of(' ') == std::string::npos;
   m_status = blank ? std::string() : text;
   if (!m_terminal && !blank) {
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
+    m_out.Write(text + "\n");
   }
 }
 
 void Console::PrintLine(const std::string& text) {
   std::lock_guard<std::mutex> lock(m_mutex);
   ClearBar();
-  std::fprintf(stdout, "%s\n", text.c_str());
-  std::fflush(stdout);
+  m_out.Write(text + "\n");
 }
 
 void Console::PrintError(const std::string& text) {
@@ -50,15 +45,13 @@ void Console::PrintError(const std::string& text) {
 
 void Console::EndProgress() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_barShown) std::fprintf(stdout, "\n");
-  std::fflush(stdout);
+  if (m_barShown) m_out.Write("\n");
   m_barShown = false;
 }
 
 void Console::ClearBar() {
   if (!m_barShown) return;
-  std::fprintf(stdout, "\r\x1b[K");
-  std::fflush(stdout);
+  m_out.Write("\r\x1b[K");
   m_barShown = false;
 }
 

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "cli/progress_format.h"
+#include "cli/standard_output.h"
 
 // The command line's output, shared by the run's thread (problems, status
 // texts) and the main thread (progress). On a terminal the progress is one
 // bar line redrawn in place, which every other line first clears; elsewhere
 // it is a plain line whenever the count changed. Results go to standard
-// output, errors and problems to standard error.
+// output (through `out`, which notes a failed write), errors and problems
+// to standard error.
 class Console {
  public:
-  explicit Console(bool terminal);
+  Console(bool terminal, StandardOutput& out);
 
   void ShowProgress(const ProgressSnapshot& progress);
   // The run's status text: beside the bar on a terminal, a line elsewhere.
@@ -28,6 +30,7 @@ class Console {
   int Columns() const;
 
   std::mutex m_mutex;
+  StandardOutput& m_out;
   const bool m_terminal;
   bool m_barShown = false;
   int m_lastDone = -1;

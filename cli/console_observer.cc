@@ -1,5 +1,7 @@
 #include "cli/console_observer.h"
 
+#include "batch/printable_text.h"
+
 namespace {
 
 const char* KindText(RunProblem::Kind kind) {
@@ -14,6 +16,10 @@ const char* KindText(RunProblem::Kind kind) {
     case RunProblem::Kind::PageWarning: return "warning";
     case RunProblem::Kind::NotPages: return "not pages";
     case RunProblem::Kind::FolderWarning: return "folder warning";
+    case RunProblem::Kind::BookKept: return "book kept";
+    case RunProblem::Kind::BookRenamed: return "book renamed";
+    case RunProblem::Kind::StaleBook: return "stale book";
+    case RunProblem::Kind::RecordProblem: return "output record";
   }
   return "problem";
 }
@@ -21,7 +27,8 @@ const char* KindText(RunProblem::Kind kind) {
 }  // namespace
 
 std::string DescribeProblem(const RunProblem& problem) {
-  return std::string(KindText(problem.kind)) + ": " + problem.path + ": " + problem.reason;
+  return std::string(KindText(problem.kind)) + ": " + PrintableText(problem.path) + ": " +
+         PrintableText(problem.reason);
 }
 
 void ConsoleObserver::OnProblem(const RunProblem& problem) {

@@ -28,7 +28,8 @@ class ConsoleObserver : public RunObserver {
   std::atomic<bool> m_started{false};
 };
 
-// "page failed: PATH: REASON" and the like.
+// "page failed: PATH: REASON" and the like, with control characters of the
+// path and the reason escaped (PrintableText).
 std::string DescribeProblem(const RunProblem& problem);
 
 #endif

@@ -1,8 +1,12 @@
 #include "cli/effective_settings.h"
 
+#include <algorithm>
+
 #include <boost/algorithm/string/join.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ini_parser.hpp>
 
+#include "cli/stoppable_io.h"
 #include "settings/setting_overrides.h"
 #include "settings/settings_file.h"
 
@@ -17,14 +21,37 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::status(path, error));
 }
 
+// Reads and parses `file` as LoadSettingsFile reads it, the messages the
+// same, but in a way a stop signal interrupts: then nothing is taken and
+// `stopSignal` holds the signal.
+std::optional<std::string> ReadSettings(ConversionSettings& settings, const std::string& file,
+                                        std::vector<std::string>& rejected, StopSignals& signals,
+                                        int& stopSignal) {
+  namespace ini = boost::property_tree::ini_parser;
+  const ReadOutcome read = ReadWholeFile(file, signals);
+  if (read.stopSignal != 0) {
+    stopSignal = read.stopSignal;
+    return std::nullopt;
+  }
+  if (read.openError != 0) return ini::ini_parser_error("cannot open file", file, 0).what();
+  if (read.readError != 0) {
+    // The line the parser had come to, as its own reading says it.
+    const auto line = std::count(read.bytes.begin(), read.bytes.end(), '\n') + 1;
+    return ini::ini_parser_error("read error", file, static_cast<unsigned long>(line)).what();
+  }
+  return ParseSettingsText(settings, read.bytes, file, &rejected);
+}
+
 // Reads the file named with --settings: anything short of every value taken
 // is an error, since the user pointed at this file on purpose.
-std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std::string& file) {
+std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std::string& file,
+                                         StopSignals& signals, int& stopSignal) {
   if (!Exists(file)) return "the settings file " + file + " does not exist";
   std::vector<std::string> rejected;
-  if (auto problem = LoadSettingsFile(settings, file, &rejected)) {
+  if (auto problem = ReadSettings(settings, file, rejected, signals, stopSignal)) {
     return "the settings file can not be read: " + *problem;
   }
+  if (stopSignal != 0) return std::nullopt;
   if (!rejected.empty()) {
     return "the settings file " + file + " holds values that cannot be used: " +
            boost::algorithm::join(rejected, ", ");
@@ -34,15 +61,17 @@ std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std
 
 // defaults.ini may just be lying in the current folder, written by the
 // window: its faults are reported, and the run goes on without them.
-void LoadDefaultFile(ConversionSettings& settings, std::vector<std::string>& warnings) {
+void LoadDefaultFile(ConversionSettings& settings, std::vector<std::string>& warnings,
+                     StopSignals& signals, int& stopSignal) {
   if (!Exists(kDefaultSettingsFile)) return;
   std::vector<std::string> rejected;
   ConversionSettings read = settings;
-  if (auto problem = LoadSettingsFile(read, kDefaultSettingsFile, &rejected)) {
+  if (auto problem = ReadSettings(read, kDefaultSettingsFile, rejected, signals, stopSignal)) {
     warnings.push_back("the settings file can not be read, its values are not used: " +
                        *problem);
     return;
   }
+  if (stopSignal != 0) return;
   settings = std::move(read);
   if (!rejected.empty()) {
     warnings.push_back(std::string("values of ") + kDefaultSettingsFile +
@@ -101,17 +130,19 @@ std::optional<std::string> ApplyCommandLine(const CliOptions& options,
 
 }  // namespace
 
-EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount) {
+EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount,
+                                         StopSignals& signals) {
   EffectiveSettings result;
   ConversionSettings& settings = result.settings;
   settings.numberOfThreads = defaultThreadCount > 0 ? defaultThreadCount : 1;
 
   if (options.settingsFile) {
-    result.error = LoadNamedFile(settings, *options.settingsFile);
+    result.error = LoadNamedFile(settings, *options.settingsFile, signals, result.stopSignal);
     if (result.error) return result;
   } else {
-    LoadDefaultFile(settings, result.warnings);
+    LoadDefaultFile(settings, result.warnings, signals, result.stopSignal);
   }
+  if (result.stopSignal != 0) return result;
   result.error = ApplyCommandLine(options, settings);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/stop_signals.h"
 #include "engine/conversion_settings.h"
 
 struct EffectiveSettings {
@@ -18,6 +19,9 @@ struct EffectiveSettings {
   // is missing, cannot be read or parsed, or holds a value that cannot be
   // used; a --set or option whose value does not apply.
   std::optional<std::string> error;
+  // A stop signal came while a settings file was awaited (a FIFO with no
+  // writer): nothing more was done, the program is to end as stopped.
+  int stopSignal = 0;
 };
 
 // The settings a command-line run uses, built in this order: the defaults
@@ -27,6 +31,8 @@ struct EffectiveSettings {
 // --format, --spreads, --right-to-left, --png-bits, --all-image-types; then
 // --threads and --crush/--no-crush. --device comes before the --set list so
 // that an explicit --set output.deviceWidth=... wins over the profile.
-EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount);
+// A settings file is read in a way `signals` interrupt (stoppable_io.h).
+EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount,
+                                         StopSignals& signals);
 
 #endif

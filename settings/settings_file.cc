@@ -58,6 +58,17 @@ void ReadSettingKeyStrictly(const boost::property_tree::ptree& tree, const Setti
   if (!ReadSettingKey(tree, key, settings) && text) rejected.push_back(path + ": " + *text);
 }
 
+void ReadSettingKeys(const boost::property_tree::ptree& tree, ConversionSettings& settings,
+                     std::vector<std::string>* rejectedValues) {
+  for (const SettingKey& key : kSettingKeys) {
+    if (rejectedValues) {
+      ReadSettingKeyStrictly(tree, key, settings, *rejectedValues);
+    } else {
+      ReadSettingKey(tree, key, settings);
+    }
+  }
+}
+
 }  // namespace
 
 // The file is meant to be edited on Windows too, hence CR LF whatever the
@@ -91,13 +102,25 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
   } catch (const boost::property_tree::ptree_error& parseError) {
     return parseError.what();
   }
-  for (const SettingKey& key : kSettingKeys) {
-    if (rejectedValues) {
-      ReadSettingKeyStrictly(tree, key, settings, *rejectedValues);
-    } else {
-      ReadSettingKey(tree, key, settings);
-    }
+  ReadSettingKeys(tree, settings, rejectedValues);
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
+                                             const std::string& text,
+                                             const std::string& fileName,
+                                             std::vector<std::string>* rejectedValues) {
+  boost::property_tree::ptree tree;
+  std::istringstream stream(text);
+  try {
+    ini::read_ini(stream, tree);
+  } catch (const ini::ini_parser_error& parseError) {
+    // As reading the file by its name reports it.
+    return ini::ini_parser_error(parseError.message(), fileName, parseError.line()).what();
+  } catch (const boost::property_tree::ptree_error& parseError) {
+    return parseError.what();
   }
+  ReadSettingKeys(tree, settings, rejectedValues);
   return std::nullopt;
 }
 

@@ -32,6 +32,15 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
                                             const std::string& fileName,
                                             std::vector<std::string>* rejectedValues);
 
+// The reading above, of bytes the caller read itself: `text` is the content
+// of the file `fileName`, which only names it in the messages, as they would
+// name it. The command line reads its files in a way a stop signal can
+// interrupt (a FIFO may have no writer), then parses them here.
+std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
+                                             const std::string& text,
+                                             const std::string& fileName,
+                                             std::vector<std::string>* rejectedValues);
+
 // The whole record as SaveSettingsFile writes it: the first eighteen keys
 // always, the later ones when they differ from their default, CR LF line ends.
 std::string SettingsFileText(const ConversionSettings& settings);

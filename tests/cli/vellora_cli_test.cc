@@ -79,6 +79,33 @@ std::vector<std::string> FilesNamed(const std::string& folder,
   return found;
 }
 
+std::vector<std::string> StagingFolders(const std::string& outputRoot) {
+  return FilesNamed(outputRoot, [](const std::string& name) {
+    return name.rfind(".vellora-staging", 0) == 0;
+  });
+}
+
+// Whether the process has opened its stop signals' descriptor: from then on
+// a stop signal is its to answer.
+bool WatchesStopSignals(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  boost::system::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (Contains(fs::read_symlink(it->path(), error).string(), "signalfd")) return true;
+  }
+  return false;
+}
+
+// Every pngcrush that `marker` lists has ended (and is killed regardless,
+// so that none outlives the test).
+void ExpectPngcrushEnded(const std::string& marker) {
+  std::istringstream pids(ReadBytes(marker));
+  for (pid_t pid; pids >> pid;) {
+    EXPECT_TRUE(WaitFor([pid] { return !ProcessRuns(pid); }, 3)) << "pngcrush left running";
+    kill(pid, SIGKILL);
+  }
+}
+
 class VelloraCliTest : public ::testing::Test {
  protected:
   VelloraCliTest() : m_path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") {
@@ -88,15 +115,23 @@ class VelloraCliTest : public ::testing::Test {
   }
 
   // Runs vellora-cli in `folder` (the temporary folder by default), which
-  // is first removed when `deleteFolder` is set.
+  // is first removed when `deleteFolder` is set. Standard output goes to
+  // `stdoutPath` when given (then not read back).
   CliResult Run(std::vector<std::string> arguments, const std::string& folder = "",
-                bool deleteFolder = false) {
-    const std::string out = m_temp / "stdout.txt";
+                bool deleteFolder = false, const std::string& stdoutPath = "") {
+    return Finish(Start(std::move(arguments), folder, deleteFolder, stdoutPath), stdoutPath);
+  }
+
+  pid_t Start(std::vector<std::string> arguments, const std::string& folder = "",
+              bool deleteFolder = false, const std::string& stdoutPath = "") {
+    const std::string out = stdoutPath.empty() ? m_temp / "stdout.txt" : stdoutPath;
     const std::string err = m_temp / "stderr.txt";
     const std::string workFolder = folder.empty() ? m_temp.Path() : m_temp / folder;
     const pid_t child = fork();
     if (child == 0) {
-      const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int outFd =
+          stdoutPath.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                             : open(out.c_str(), O_WRONLY);
       const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (chdir(workFolder.c_str()) != 0) _exit(127);
       if (deleteFolder && rmdir(workFolder.c_str()) != 0) _exit(127);
@@ -109,12 +144,21 @@ class VelloraCliTest : public ::testing::Test {
       execv(VELLORA_CLI_PATH, argv.data());
       _exit(127);
     }
+    return child;
+  }
+
+  // Waits for the program started by Start; one that does not end is
+  // killed (status 137) rather than left to hang the test.
+  CliResult Finish(pid_t child, const std::string& stdoutPath = "") {
     int status = 0;
-    waitpid(child, &status, 0);
+    if (!WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 60)) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
     CliResult result;
     result.status = StatusOf(status);
-    result.out = ReadBytes(out);
-    result.err = ReadBytes(err);
+    if (stdoutPath.empty()) result.out = ReadBytes(m_temp / "stdout.txt");
+    result.err = ReadBytes(m_temp / "stderr.txt");
     return result;
   }
 
@@ -563,12 +607,92 @@ TEST_F(VelloraCliTest, StopsOnStopSignalsLeavingNothingHalfWritten) {
     EXPECT_EQ(FilesNamed(Output(),
                          [](const std::string& name) { return Contains(name, ".part"); }),
               std::vector<std::string>());
-    std::istringstream pids(ReadBytes(marker));
-    for (pid_t pid; pids >> pid;) {
-      EXPECT_TRUE(WaitFor([pid] { return !ProcessRuns(pid); }, 3)) << "pngcrush left running";
-      kill(pid, SIGKILL);
-    }
+    ExpectPngcrushEnded(marker);
   }
+}
+
+// `vellora-cli S | head -1`: the reader goes away while pngcrush is busy.
+// That is a stop, as Ctrl-C is: no staging folder left, pngcrush ended, and
+// a status that says the run did not end by itself.
+TEST_F(VelloraCliTest, StopsWhenItsStandardOutputPipeCloses) {
+  WritePage(m_temp / "S/Vol1/a.png");
+  WritePage(m_temp / "S/Vol2/b.png");
+  const std::string marker = m_temp / "pngcrush-started";
+  WriteScript(m_temp / "bin/pngcrush", "echo $$ >> '" + marker + "'\nexec sleep 60\n");
+  const std::string path = m_temp / "bin:" + m_path;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int errFd = open((m_temp / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(m_temp.Path().c_str()) != 0) _exit(127);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    setenv("PATH", path.c_str(), 1);
+    execl(VELLORA_CLI_PATH, VELLORA_CLI_PATH, "-s", "small.ini", "--crush", "S",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  // As head -1 does: the first line, then away once pngcrush is at work.
+  std::string first;
+  for (char c; first.find('\n') == std::string::npos && read(pipeFds[0], &c, 1) == 1;) first += c;
+  EXPECT_TRUE(WaitFor([&] { return !ReadBytes(marker).empty(); }));
+  close(pipeFds[0]);
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_NE(first.find('\n'), std::string::npos) << "no first line";
+  EXPECT_EQ(StatusOf(status), 130);
+  const std::string err = ReadBytes(m_temp / "stderr.txt");
+  EXPECT_TRUE(Contains(err, "vellora-cli: standard output: Broken pipe")) << err;
+  EXPECT_EQ(StagingFolders(Output()), std::vector<std::string>());
+  ExpectPngcrushEnded(marker);
+}
+
+// What --help and the like print, and a run's summary, may not all arrive:
+// the program says so and never ends with 0.
+TEST_F(VelloraCliTest, ReportsAFullStandardOutput) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"--help"}, 2},
+      {{"--version"}, 2},
+      {{"--list-devices"}, 2},
+      {{"--save-settings", "-"}, 2},
+      {{"-s", "small.ini", "S"}, 130},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    SCOPED_TRACE(arguments.front());
+    const CliResult result = Run(arguments, "", false, "/dev/full");
+    EXPECT_EQ(result.status, expected) << result.err;
+    EXPECT_TRUE(Contains(result.err, "standard output: No space left on device")) << result.err;
+  }
+}
+
+// A FIFO with nobody at its other end keeps the program waiting; a stop
+// signal still ends it.
+TEST_F(VelloraCliTest, StopsWhileWaitingOnAFifoForTheSettings) {
+  ASSERT_EQ(mkfifo((m_temp / "fifo").c_str(), 0600), 0);
+  const std::vector<std::string> cases[] = {
+      {"-s", "fifo", "S"},
+      {"--save-settings", "fifo"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.front());
+    const pid_t child = Start(arguments);
+    EXPECT_TRUE(WaitFor([child] { return WatchesStopSignals(child); }));
+    kill(child, SIGTERM);
+    const CliResult result = Finish(child);
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_TRUE(Contains(result.err, "vellora-cli: stopped while waiting")) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(Output()));
 }
 
 }  // namespace
