@@ -2,9 +2,29 @@
 
 namespace {
 
+// Every page was converted all the same: worth reading, not a failure. A
+// user's book kept and the new one written beside it is one of these.
 bool IsWarning(RunProblem::Kind kind) {
-  return kind == RunProblem::Kind::PageWarning || kind == RunProblem::Kind::NotPages ||
-         kind == RunProblem::Kind::FolderWarning;
+  using Kind = RunProblem::Kind;
+  switch (kind) {
+    case Kind::PageWarning:
+    case Kind::NotPages:
+    case Kind::FolderWarning:
+    case Kind::BookKept:
+    case Kind::BookRenamed:
+    case Kind::StaleBook:
+      return true;
+    case Kind::PageFailed:
+    case Kind::FolderSkipped:
+    case Kind::CrushFailed:
+    case Kind::KindleFilesFailed:
+    case Kind::ScratchNotRemoved:
+    case Kind::RunAborted:
+    case Kind::OutputFull:
+    case Kind::RecordProblem:
+      break;
+  }
+  return false;
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+// Every file-system call a whole conversion makes, failed in turn: the run
+// must end with a verdict and a summary that renders, leave nothing half
+// written, touch no file of the user's, and leave a record that still
+// describes what is on disk, so that the next run on a sound disk gives
+// exactly the books a run without the fault gives.
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include "../support/faulty_disk.h"
+#include "batch/conversion_run.h"
+#include "batch/folder_paths.h"
+#include "batch/output_record.h"
+#include "batch/run_report.h"
+#include "batch/run_verdict.h"
+#include "batch/scan_folder_tree.h"
+#include "batch_test_support.h"
+#include "disk/disk_tools.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WritePage;
+using test_support::WriteText;
+using Call = FaultyDisk::Call;
+
+class QuietObserver : public RunObserver {
+ public:
+  void OnProgressRange(int) override {}
+  void OnMessage(const std::string& text) override { messages.push_back(text); }
+  void OnRunStarted() override {}
+  void OnStatusText(const std::string&) override {}
+  void OnProblem(const RunProblem&) override {}
+  void OnRunFinished(const RunSummary&) override {}
+  std::vector<std::string> messages;
+};
+
+const char* CallName(Call call) {
+  switch (call) {
+    case Call::kWrite: return "write";
+    case Call::kSync: return "sync";
+    case Call::kRename: return "rename";
+    case Call::kMakeFolder: return "mkdir";
+    case Call::kRemove: return "remove";
+    case Call::kCount: break;
+  }
+  return "?";
+}
+
+// Every entry below `root`, relative, with the bytes of the files.
+std::map<std::string, std::string> Contents(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  if (!fs::exists(root)) return entries;
+  for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const std::string entry = it->path().string().substr(root.size() + 1);
+    entries[entry] = fs::is_regular_file(it->symlink_status()) ? ReadBytes(it->path().string())
+                                                               : std::string("<folder>");
+  }
+  return entries;
+}
+
+// The books in the root, without the record, its lock and the user's files.
+std::map<std::string, std::string> Books(const std::string& root) {
+  std::map<std::string, std::string> books = Contents(root);
+  for (auto it = books.begin(); it != books.end();) {
+    const std::string& name = it->first;
+    const bool own = name.rfind(".vellora-output", 0) == 0 || name == "notes.txt" ||
+                     (name.rfind("Vol2", 0) == 0 && name.find('_') == std::string::npos);
+    it = own ? books.erase(it) : std::next(it);
+  }
+  return books;
+}
+
+bool MatchesOnDisk(const std::string& path, const RecordedBook& book) {
+  SystemDisk disk;
+  if (book.content.size() == 1 && book.content[0].name.empty()) {
+    FileDigest digest;
+    return fs::is_regular_file(fs::symlink_status(path)) && DigestFile(disk, path, digest) == 0 &&
+           digest == book.content[0].digest;
+  }
+  std::vector<std::string> names;
+  if (disk.List(path, names) != 0 || names.size() != book.content.size()) return false;
+  for (const BookFileRecord& file : book.content) {
+    FileDigest digest;
+    if (DigestFile(disk, JoinPath(path, file.name), digest) != 0 || digest != file.digest) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class OutputRootFaults : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::string Source() const { return m_temp / "Scans/Series"; }
+  std::string Output() const { return m_temp / "out"; }
+
+  // A first run made the books; since then a page changed (so books are
+  // replaced), a folder went away (its book is stale and pruned), and the
+  // user's files sit in the root (one holding a book's name).
+  void Prepare() {
+    fs::remove_all(m_temp.Path());
+    fs::create_directories(m_temp.Path());
+    WritePage(Source() + "/p1.png", 40, 60);
+    WritePage(Source() + "/p2.png", 50, 60);
+    WritePage(Source() + "/Vol1/a.png", 30, 60);
+    WritePage(Source() + "/Vol2/b.png", 30, 70);
+    WritePage(Source() + "/Vol3/c.png", 30, 80);
+    WriteText(Output() + "/notes.txt", "the user's");
+    WriteText(Output() + "/Vol2/mine.txt", "the user's folder");
+    SystemDisk disk;
+    ASSERT_TRUE(RunOn(disk)) << "the first run";
+    WritePage(Source() + "/p2.png", 60, 60);
+    fs::remove_all(Source() + "/Vol3");
+  }
+
+  std::optional<RunSummary> RunOn(Disk& disk) {
+    m_scan = ScanFolderTree(Source());
+    ConversionSettings settings;
+    settings.deviceWidth = 30;
+    settings.deviceHeight = 40;
+    settings.numberOfThreads = 2;
+    settings.format = GetParam();
+    RunRequest request;
+    request.sourceFolder = Source();
+    request.outputFolder = Output();
+    request.settings = settings;
+    request.prune = true;
+    m_observer = QuietObserver();
+    ConversionRun run(m_scan.root, request, m_observer, disk);
+    return run.RunConversion();
+  }
+
+  // What the record says is there, is there.
+  void ExpectRecordDescribesTheRoot(const std::string& label) {
+    SystemDisk disk;
+    OutputRecord record;
+    const auto problem = OutputRecord::Load(disk, Output(), record);
+    ASSERT_FALSE(problem) << label << ": " << *problem;
+    std::set<std::string> bookNames;
+    for (const auto& [entry, bytes] : Books(Output())) {
+      if (entry.find('/') == std::string::npos && entry.rfind(".vellora-staging", 0) != 0) {
+        bookNames.insert(entry);
+      }
+    }
+    for (const std::string& name : bookNames) {
+      const auto records = record.FindByName(name);
+      bool matches = false;
+      for (const RecordedBook* book : records) matches = matches || MatchesOnDisk(Output() + "/" + name, *book);
+      EXPECT_TRUE(matches) << label << ": " << name << " is not what the record says";
+    }
+  }
+
+  TempFolder m_temp;
+  FolderScan m_scan;
+  QuietObserver m_observer;
+};
+
+TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
+  // The reference: the rerun on a sound disk.
+  Prepare();
+  FaultyDisk counting;
+  const auto clean = RunOn(counting);
+  ASSERT_TRUE(clean);
+  const std::map<std::string, std::string> expected = Books(Output());
+  ASSERT_FALSE(expected.empty());
+
+  const int errors[] = {ENOSPC, EIO, EROFS, ENAMETOOLONG, EDQUOT};
+  int caseNumber = 0;
+  for (const Call call : {Call::kWrite, Call::kSync, Call::kRename, Call::kMakeFolder, Call::kRemove}) {
+    for (int nth = 1; nth <= counting.Calls(call); ++nth) {
+      const int error = errors[caseNumber++ % 5];
+      const std::string label = GetParam() + " " + CallName(call) + " #" + std::to_string(nth) +
+                                " " + std::strerror(error);
+      Prepare();
+      const auto userBefore = Contents(Output());
+      FaultyDisk disk({call, nth, error, error == ENOSPC || error == EDQUOT});
+      const auto summary = RunOn(disk);
+
+      ASSERT_TRUE(disk.Fired()) << label;
+      // Only a staging folder that could not be removed may stay, said so.
+      bool stagingLeft = false;
+      if (!summary) {
+        EXPECT_EQ(m_observer.messages.size(), 1u) << label;
+      } else {
+        EXPECT_NE(VerdictOf(*summary), RunVerdict::kClean) << label << ": the fault went unsaid";
+        for (const ReportGroup& group : GroupRunProblems(*summary, {})) {
+          EXPECT_EQ(group.heading.find('%'), std::string::npos) << label << group.heading;
+          EXPECT_FALSE(group.lines.empty()) << label << group.heading;
+        }
+        for (const RunProblem& problem : summary->problems) {
+          if (problem.kind == RunProblem::Kind::ScratchNotRemoved) {
+            stagingLeft = true;
+            continue;
+          }
+          EXPECT_EQ((problem.path + problem.reason).find("staging"), std::string::npos)
+              << label << ": " << problem.path << ": " << problem.reason;
+        }
+      }
+      const auto after = Contents(Output());
+      for (const auto& [entry, bytes] : after) {
+        EXPECT_EQ(entry.find(".new"), std::string::npos) << label << ": " << entry;
+        if (!stagingLeft) {
+          EXPECT_EQ(entry.find(".vellora-staging"), std::string::npos) << label << ": " << entry;
+        }
+      }
+      EXPECT_EQ(after.at("notes.txt"), userBefore.at("notes.txt")) << label;
+      EXPECT_EQ(after.at("Vol2/mine.txt"), userBefore.at("Vol2/mine.txt")) << label;
+      ExpectRecordDescribesTheRoot(label);
+
+      SystemDisk sound;
+      const auto again = RunOn(sound);
+      ASSERT_TRUE(again) << label;
+      EXPECT_EQ(Books(Output()), expected) << label << ": the next run gives other books";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputRootFaults, ::testing::Values("folder", "cbz", "epub"));
+
+}  // namespace
