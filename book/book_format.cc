@@ -4,6 +4,8 @@ BookFormat BookFormatOf(const std::string& setting) {
   if (setting == "cbz") return BookFormat::kCbz;
   if (setting == "epub") return BookFormat::kEpub;
   if (setting == "kepub") return BookFormat::kKepub;
+  if (setting == "azw3") return BookFormat::kAzw3;
+  if (setting == "pdf") return BookFormat::kPdf;
   return BookFormat::kFolder;
 }
 
@@ -17,6 +19,10 @@ std::string BookOutputName(const std::string& name, BookFormat format) {
       return name + ".epub";
     case BookFormat::kKepub:
       return name + ".kepub.epub";
+    case BookFormat::kAzw3:
+      return name + ".azw3";
+    case BookFormat::kPdf:
+      return name + ".pdf";
   }
   return name;
 }

@@ -1,5 +1,7 @@
 #include "book/book_writer.h"
 
+#include <stdexcept>
+
 #include "book/cbz_book.h"
 #include "book/epub_book.h"
 #include "book/folder_book_writer.h"
@@ -15,6 +17,9 @@ std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const
     case BookFormat::kEpub:
     case BookFormat::kKepub:
       return std::make_unique<EpubBookWriter>(disk, path, folderName, info);
+    case BookFormat::kAzw3:
+    case BookFormat::kPdf:
+      throw std::runtime_error(folderName + ": this kind of book can not be written yet");
     case BookFormat::kFolder:
       break;
   }

@@ -22,8 +22,8 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
     return "pngBitDepth " + std::to_string(settings.pngBitDepth) + " is neither 4 nor 8";
   }
   if (settings.format != "folder" && settings.format != "cbz" && settings.format != "epub" &&
-      settings.format != "kepub") {
-    return "format \"" + settings.format + "\" is none of folder, cbz, epub and kepub";
+      settings.format != "kepub" && settings.format != "azw3" && settings.format != "pdf") {
+    return "format \"" + settings.format + "\" is none of folder, cbz, epub, kepub, azw3 and pdf";
   }
   return std::nullopt;
 }

@@ -36,8 +36,9 @@ std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::st
 
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value) {
-  if (path == "output.format" && !OneOf(value, {"folder", "cbz", "epub", "kepub"})) {
-    return Rejection(path, "folder, cbz, epub or kepub", value);
+  if (path == "output.format" &&
+      !OneOf(value, {"folder", "cbz", "epub", "kepub", "azw3", "pdf"})) {
+    return Rejection(path, "folder, cbz, epub, kepub, azw3 or pdf", value);
   }
   if (path == "ImageProcessing.spreads" && !OneOf(value, {"rotate", "split", "both"})) {
     return Rejection(path, "rotate, split or both", value);
