@@ -24,6 +24,8 @@ const char* FormatName(BookFormat format) {
     case BookFormat::kCbz: return "Cbz";
     case BookFormat::kEpub: return "Epub";
     case BookFormat::kKepub: return "Kepub";
+    case BookFormat::kAzw3: return "Azw3";
+    case BookFormat::kPdf: return "Pdf";
   }
   return "?";
 }
