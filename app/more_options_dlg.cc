@@ -51,6 +51,7 @@ bool MoreOptionsDlg::OnInitDialog() {
     m_rightToLeftCheck = ControlAs<QCheckBox>(kRightToLeftCheckId);
     m_fourBitCheck = ControlAs<QCheckBox>(kFourBitCheckId);
     m_allImageTypesCheck = ControlAs<QCheckBox>(kAllImageTypesCheckId);
+    m_removeStaleBooksCheck = ControlAs<QCheckBox>(kRemoveStaleBooksCheckId);
   }
   FillControls();
   return true;
@@ -69,6 +70,7 @@ void MoreOptionsDlg::FillControls() {
   m_rightToLeftCheck->setChecked(settings.rightToLeft);
   m_fourBitCheck->setChecked(settings.pngBitDepth == 4);
   m_allImageTypesCheck->setChecked(settings.allImageTypes);
+  m_removeStaleBooksCheck->setChecked(m_removeStaleBooks);
 }
 
 void MoreOptionsDlg::OnApply() {
@@ -93,6 +95,7 @@ void MoreOptionsDlg::OnApply() {
   settings.rightToLeft = m_rightToLeftCheck->isChecked();
   settings.pngBitDepth = m_fourBitCheck->isChecked() ? 4 : 8;
   settings.allImageTypes = m_allImageTypesCheck->isChecked();
+  m_removeStaleBooks = m_removeStaleBooksCheck->isChecked();
   if (m_onApplied) m_onApplied();
 }
 

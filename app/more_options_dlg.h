@@ -16,6 +16,9 @@ class QComboBox;
 // and save" also writes the file and closes, "Cancel" closes without
 // copying. Choosing a device and applying sets the record's screen size
 // (and, for a colour screen, keeps colour pictures) from the device table.
+//
+// "Remove stale books" is no setting but a choice for this session's runs:
+// it is kept here, applied and cancelled like the rest, never saved.
 class MoreOptionsDlg : public TemplateDialog {
  public:
   MoreOptionsDlg(QWidget* parent, ConversionSettings* settings);
@@ -25,6 +28,9 @@ class MoreOptionsDlg : public TemplateDialog {
 
   // Shows the record in the controls.
   void FillControls();
+
+  // Whether runs remove the stale books of earlier runs (as applied last).
+  bool RemovesStaleBooks() const { return m_removeStaleBooks; }
 
  protected:
   bool OnInitDialog() override;
@@ -41,6 +47,8 @@ class MoreOptionsDlg : public TemplateDialog {
   QCheckBox* m_rightToLeftCheck = nullptr;
   QCheckBox* m_fourBitCheck = nullptr;
   QCheckBox* m_allImageTypesCheck = nullptr;
+  QCheckBox* m_removeStaleBooksCheck = nullptr;
+  bool m_removeStaleBooks = false;
 };
 
 #endif

@@ -36,6 +36,7 @@ DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices) {
        {8, 98, 256, 10}},
       {kAllImageTypesCheckId, K::CheckBox,
        "All image types in folders (WebP, GIF, BMP and TIFF pages too)", {8, 112, 256, 10}},
+      {kRemoveStaleBooksCheckId, K::CheckBox, "Remove stale books", {8, 126, 256, 10}},
       {kIdOk, K::DefaultPushButton, "Apply and save", {110, 144, 50, 18}},
       {kMoreApplyButtonId, K::PushButton, "Apply", {164, 144, 46, 18}},
       {kIdCancel, K::PushButton, "Cancel", {214, 144, 50, 18}},

@@ -17,6 +17,7 @@ enum MoreOptionsControlId {
   kRightToLeftCheckId = 1104,
   kFourBitCheckId = 1105,
   kAllImageTypesCheckId = 1106,
+  kRemoveStaleBooksCheckId = 1107,
 };
 
 // A drop-down's items, each with the value the settings file holds for it.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -188,9 +189,10 @@ void CVelloraDlg::OnConvert() {
 void CVelloraDlg::StartRun() {
   // The run takes its own copy of the settings, so "Options" during the run
   // changes the next run only.
+  RunRequest request = MakeRunRequest(m_sourceFolder, m_outputFolder, m_settings, m_imageCount);
+  request.prune = m_moreOptionsDlg.RemovesStaleBooks();
   m_run = std::make_unique<BackgroundRun>(
-      m_scan.root, MakeRunRequest(m_sourceFolder, m_outputFolder, m_settings, m_imageCount),
-      m_runObserver, [this](const std::string& failure) {
+      m_scan.root, std::move(request), m_runObserver, [this](const std::string& failure) {
         // On the run thread, after the observer's last call.
         PostToWindowThread(this, [this, failure] { OnRunThreadEnded(failure); });
       });

@@ -39,6 +39,8 @@ po::options_description VisibleOptions() {
        "more than 256 are taken as 256")
       ("crush", "shrink the pages with pngcrush (output.usePngcrush=true)")
       ("no-crush", "do not shrink the pages (output.usePngcrush=false)")
+      ("prune", "remove the books made earlier from this source for folders or archives that "
+                "are gone, when they are still exactly as Vellora made them")
       ("save-settings", po::value<std::string>()->value_name("FILE"),
        "write the settings in effect to FILE (\"-\": standard output) in the settings "
        "file's format and exit")
@@ -104,6 +106,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   text("png-bits", options.pngBits);
   options.rightToLeft = values.count("right-to-left") > 0;
   options.allImageTypes = values.count("all-image-types") > 0;
+  options.prune = values.count("prune") > 0;
   text("save-settings", options.saveSettings);
   if (values.count("threads")) {
     options.threads = values["threads"].as<int>();

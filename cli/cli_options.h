@@ -24,6 +24,7 @@ struct CliOptions {
   bool allImageTypes = false;              // --all-image-types
   std::optional<int> threads;              // --threads
   std::optional<bool> crush;               // --crush / --no-crush
+  bool prune = false;                      // --prune: a run option, never a settings key
   std::optional<std::string> saveSettings; // --save-settings
 };
 

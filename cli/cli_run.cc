@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -126,8 +127,10 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   const std::string outputRoot = options.output ? *output : DefaultOutputFolder(*source);
   ConsoleObserver observer(console);
   std::string failure;  // written by the run thread as its last act, read after Join
-  BackgroundRun run(scan.root, MakeRunRequest(*source, outputRoot, settings, scan.imageCount),
-                    observer, [&failure](const std::string& what) { failure = what; });
+  RunRequest request = MakeRunRequest(*source, outputRoot, settings, scan.imageCount);
+  request.prune = options.prune;
+  BackgroundRun run(scan.root, std::move(request), observer,
+                    [&failure](const std::string& what) { failure = what; });
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -204,3 +204,34 @@ TEST_F(MoreOptionsTest, ChoosingADeviceSetsTheScreenSizeThatSettingsShows) {
   EXPECT_EQ(settings.device, "");
   EXPECT_EQ(settings.deviceWidth, width);
 }
+
+// "Remove stale books" is the window's --prune: once applied, the next run
+// removes the book of a folder gone from the source; until then it stays.
+TEST_F(MoreOptionsTest, RemoveStaleBooksMakesTheNextRunPrune) {
+  const std::string series = m_scratch / "Series";
+  const std::string output = series + "_Processed";
+  WritePage(series + "/A/a.png");
+  WritePage(series + "/B/b.png");
+  MessageCatcher messages;
+  AddDirectory(series);
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(fs::exists(output + "/B"));
+
+  fs::remove_all(series + "/B");
+  OpenWindow();  // one source per start: the next start scans it again
+  AddDirectory(series);
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_TRUE(fs::exists(output + "/B")) << "listed, not removed, while unticked";
+
+  OpenMore();
+  EXPECT_FALSE(More().IsChecked(kRemoveStaleBooksCheckId));
+  More().SetCheck(kRemoveStaleBooksCheckId, true);
+  Click(More(), kMoreApplyButtonId);
+  Click(More(), kIdCancel);
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_FALSE(fs::exists(output + "/B"));
+  EXPECT_TRUE(fs::exists(output + "/A/000000.png"));
+}

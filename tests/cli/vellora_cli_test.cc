@@ -202,8 +202,8 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
   const std::set<std::string> expected = {
       "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
       "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
-      "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--save-settings",
-      "-h", "--help", "--version"};
+      "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
+      "--save-settings", "-h", "--help", "--version"};
   EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
   for (const char* part : {"Exit status", "130", "more than 256", "SIGHUP", "comic archive"}) {
     EXPECT_TRUE(Contains(help.out, part)) << part;
@@ -235,7 +235,7 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"--set", "Color.targetPixels=12,zz", "S"}, "\"zz\" is no hexadecimal colour"},
       {{"--set", "output.device=nope", "S"}, "see --list-devices"},
       {{"--device", "nope", "S"}, "unknown device \"nope\"; see --list-devices"},
-      {{"--format", "pdf", "S"}, "folder, cbz, epub or kepub"},
+      {{"--format", "mobi", "S"}, "folder, cbz, epub, kepub, azw3 or pdf"},
       {{"--spreads", "fold", "S"}, "rotate, split or both"},
       {{"--png-bits", "2", "S"}, "4 or 8"},
       {{"-s", "missing.ini", "S"}, "missing.ini"},
@@ -303,6 +303,35 @@ TEST_F(VelloraCliTest, ConvertsTheTreeLeavesOutExcludedFoldersAndSaysWhereItWent
   EXPECT_TRUE(Contains(result.out, "Converted 2 folders, 2 pages, into " + Output())) << result.out;
   EXPECT_TRUE(Contains(result.out, "Pages failed: 0"));
   EXPECT_TRUE(Contains(result.out, "Time taken: "));
+}
+
+// A folder gone from the source leaves a stale book: listed by every run,
+// removed only with --prune, the other books untouched.
+TEST_F(VelloraCliTest, ListsTheBookOfAGoneFolderAsStaleAndPruneRemovesIt) {
+  WritePage(m_temp / "S/A/a.png");
+  WritePage(m_temp / "S/B/b.png");
+  ASSERT_EQ(Run({"-s", "small.ini", "S"}).status, 0);
+  const std::string stale = Output() + "/B";
+  ASSERT_TRUE(fs::exists(stale + "/000000.png"));
+  const std::string bookA = ReadBytes(Output() + "/A/000000.png");
+  // The record names the source by its real path.
+  const std::string gone = fs::canonical(m_temp / "S").string() + "/B";
+  fs::remove_all(gone);
+
+  const CliResult listed = Run({"-s", "small.ini", "S"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(Contains(listed.out, "1 book no longer has a source:")) << listed.out;
+  EXPECT_TRUE(Contains(listed.out, stale + ": made from " + gone + ", which is gone; --prune removes it"))
+      << listed.out;
+  EXPECT_TRUE(fs::exists(stale + "/000000.png"));
+
+  const CliResult pruned = Run({"-s", "small.ini", "--prune", "S"});
+  EXPECT_EQ(pruned.status, 0) << pruned.err;
+  EXPECT_TRUE(Contains(pruned.out, stale + ": made from " + gone + ", which is gone; removed"))
+      << pruned.out;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(ReadBytes(Output() + "/A/000000.png"), bookA);
+  EXPECT_TRUE(fs::exists(Output() + "/S/000000.png"));
 }
 
 TEST_F(VelloraCliTest, ConvertsAComicArchiveGivenAsSource) {
