@@ -8,6 +8,7 @@ packages=(
   cimg-dev libpng-dev libjpeg-dev zlib1g-dev
   libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-program-options-dev
   libglib2.0-dev
+  libxml2-dev libxml2-utils
   libarchive-dev libwebp-dev libgif-dev libtiff-dev libminizip-dev libstb-dev
   epubcheck lintian dpkg-dev fakeroot
   qt6-base-dev
