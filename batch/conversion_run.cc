@@ -1,5 +1,6 @@
 #include "batch/conversion_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -16,6 +17,7 @@
 #include "engine/convert_image.h"
 #include "engine/settings_check.h"
 #include "platform/program_location.h"
+#include "settings/device_profiles.h"
 #include "source/page_source.h"
 
 namespace fs = boost::filesystem;
@@ -95,7 +97,7 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
       m_prune(request.prune),
-      m_format(BookFormatOf(m_settings.format)),
+      m_format(BookFormatOf(EffectiveFormat(m_settings))),
       m_pageTotal(CheckedPageTotal(tree)) {
   m_pageFormat.bitDepth = m_settings.pngBitDepth;
   m_pageFormat.levels = m_settings.targetPixels;
@@ -126,6 +128,10 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
   }
   m_root->Close();
 
+  // The books not reached count as the scan counted them; the rest as
+  // their sources listed them when the run got there.
+  m_summary.pagesNotConverted = std::max(0, m_summary.pagesFound + (m_pageTotal - m_pagesReached) -
+                                                m_summary.pagesConverted - m_summary.pagesFailed);
   m_summary.stopped = m_flags.stopRequested.load();
   m_summary.outputFull = m_flags.outputFull.load();
   m_observer.OnStatusText(" ");
@@ -226,6 +232,7 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
     Report({RunProblem::Kind::NotPages, sourcePath, remark});
   }
   m_summary.pagesFound += source.PageCount();
+  m_pagesReached += item.PageCount();
   // A folder without pages is no book: no folder, no bookkeeping files.
   if (source.PageCount() == 0) return;
 

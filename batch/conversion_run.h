@@ -88,6 +88,7 @@ class ConversionRun {
   std::vector<std::string> m_crusherWords;
   std::string m_rootName;  // the root book's name, from the real source
   int m_bookCount = 0;
+  int m_pagesReached = 0;  // the scan's count of the books the walk reached
   VImage m_palette;
   std::unique_ptr<OutputRoot> m_root;
 

@@ -361,7 +361,7 @@ void OutputRoot::SettleStaleBooks(bool prune) {
       continue;
     }
     if (!prune) {
-      m_report({RunProblem::Kind::StaleBook, path, why + "; --prune removes it"});
+      m_report({RunProblem::Kind::StaleBook, path, why + "; pruning removes it (--prune, or \"Remove stale books\" in More options)"});
       continue;
     }
     // Stepped into the staging folder and checked again there, so nothing

@@ -45,6 +45,10 @@ struct RunSummary {
   int pagesNotCrushed = 0;    // of the converted pages, those kept unshrunk
   int pagesWarned = 0;        // of the converted pages, those with a library warning
   int pagesFound = 0;         // pages listed in the books the run visited
+  // Pages of the checked books that were neither converted nor failed: the
+  // run stopped (or the disk filled) first, or their folder could not be
+  // read or their book not written. Converted + failed + these = every page the run was to do.
+  int pagesNotConverted = 0;
   bool stopped = false;       // a stop was asked for before the end
   bool outputFull = false;    // the run stopped because the output file system is full
   std::vector<RunProblem> problems;  // every problem, in the order they came

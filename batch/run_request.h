@@ -12,10 +12,10 @@ struct RunRequest {
   std::string outputFolder;   // the output root; an empty one makes no run
   std::string pngcrushPath;   // LocatePngcrush's answer; needed with crushing on
   ConversionSettings settings;
-  int imageCount = 0;
+  int imageCount = 0;         // the scan's page count (informative; the run counts its own total)
   // Books made earlier from this source for folders or archives that are
   // gone are removed (only while they are exactly what Vellora made).
-  bool prune = false;         // the scan's page count (informative; the run counts its own total)
+  bool prune = false;
 };
 
 // More threads than this cannot help on any machine Vellora runs on, and

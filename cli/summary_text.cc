@@ -18,6 +18,10 @@ std::string SummaryText(const RunSummary& summary, const std::vector<ReportGroup
   text << boost::format("Converted %1% folders, %2% pages, into %3%\n") %
               summary.foldersConverted % summary.pagesConverted % context.outputRoot;
   text << "Pages failed: " << summary.pagesFailed << "\n";
+  if (summary.pagesNotConverted > 0) {
+    text << "Pages not converted: " << summary.pagesNotConverted
+         << (summary.stopped || summary.outputFull ? " (the run stopped first)" : "") << "\n";
+  }
   if (context.crushing) {
     text << boost::format("Pages crushed: %1% (%2% kept unshrunk)\n") % summary.pagesCrushed %
                 summary.pagesNotCrushed;

@@ -154,6 +154,7 @@ TEST_F(ConversionRunTest, FlattensTheTreeAndNumbersPagesInNaturalOrder) {
   EXPECT_EQ(PngSize(Output() + "/Series/000002.png").first, 13);
   EXPECT_EQ(summary->foldersConverted, 5);
   EXPECT_EQ(summary->pagesConverted, 8);
+  EXPECT_EQ(summary->pagesNotConverted, 0);
   EXPECT_FALSE(summary->HasProblems());
   EXPECT_EQ(m_observer.range, 8);
   EXPECT_EQ(m_run->Progress().label, "8/8");
@@ -533,6 +534,8 @@ TEST_F(ConversionRunTest, AStopWhileConvertingPublishesNoHalfBook) {
   ASSERT_TRUE(summary);
   EXPECT_TRUE(summary->stopped);
   EXPECT_EQ(TreeOf(Output()), std::set<std::string>());
+  EXPECT_EQ(summary->pagesConverted, 0) << "the book was not published";
+  EXPECT_EQ(summary->pagesConverted + summary->pagesFailed + summary->pagesNotConverted, 30);
 }
 
 // Spreads cut into halves keep the numbering dense: the pages after a split

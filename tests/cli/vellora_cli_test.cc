@@ -321,7 +321,7 @@ TEST_F(VelloraCliTest, ListsTheBookOfAGoneFolderAsStaleAndPruneRemovesIt) {
   const CliResult listed = Run({"-s", "small.ini", "S"});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_TRUE(Contains(listed.out, "1 book no longer has a source:")) << listed.out;
-  EXPECT_TRUE(Contains(listed.out, stale + ": made from " + gone + ", which is gone; --prune removes it"))
+  EXPECT_TRUE(Contains(listed.out, stale + ": made from " + gone + ", which is gone; pruning removes it (--prune, or \"Remove stale books\" in More options)"))
       << listed.out;
   EXPECT_TRUE(fs::exists(stale + "/000000.png"));
 
