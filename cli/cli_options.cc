@@ -25,9 +25,10 @@ po::options_description VisibleOptions() {
       ("device", po::value<std::string>()->value_name("ID"),
        "convert for this reader: its screen size (output.device); applied before every --set, "
        "so an explicit --set output.deviceWidth=... wins")
-      ("list-devices", "list the device IDs with their screens and exit")
-      ("format", po::value<std::string>()->value_name("folder|cbz|epub|kepub"),
-       "what each book becomes (output.format)")
+      ("list-devices", "list the device IDs with their screens and natural formats and exit")
+      ("format", po::value<std::string>()->value_name("FORMAT"),
+       "what each book becomes (output.format): folder, cbz, epub, kepub, azw3, pdf, or auto "
+       "for the device's natural format (folder without a device)")
       ("spreads", po::value<std::string>()->value_name("rotate|split|both"),
        "what a landscape page becomes (ImageProcessing.spreads)")
       ("right-to-left", "split spreads give the right half first (ImageProcessing.rightToLeft)")

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion_settings.h"
+
 // An e-reader's screen as the device reports it: portrait pixels of the
 // black-and-white layer. On colour (Kaleido, Gallery) screens the colour
 // layer has a lower resolution, but pages are still best sized to the gray
@@ -14,6 +16,9 @@ struct DeviceProfile {
   int height;
   bool color;
   const char* name;  // the product as sold
+  // The book format the device's own reader opens best: "azw3" on a
+  // Kindle, "kepub" on a Kobo, "pdf" on a reMarkable, "cbz" elsewhere.
+  const char* format;
 };
 
 // Every known device, grouped by maker, older models first.
@@ -22,8 +27,13 @@ const std::vector<DeviceProfile>& DeviceProfiles();
 // The profile with this id, or nullptr.
 const DeviceProfile* FindDeviceProfile(const std::string& id);
 
-// One line per profile, "id  WIDTHxHEIGHT  Product name", the columns
-// aligned; for `--list-devices`.
+// One line per profile, "id  WIDTHxHEIGHT  Product name  format", the
+// columns aligned; for `--list-devices`.
 std::string DeviceListText();
+
+// The format a run makes of `settings`: its `format`, except that "auto"
+// means the natural format of the device set in `device`, or "folder" when
+// none (or none known) is set.
+std::string EffectiveFormat(const ConversionSettings& settings);
 
 #endif

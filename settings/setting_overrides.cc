@@ -36,9 +36,10 @@ std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::st
 
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value) {
+  // "auto" stays as said, so that a saved setting follows a later device.
   if (path == "output.format" &&
-      !OneOf(value, {"folder", "cbz", "epub", "kepub", "azw3", "pdf"})) {
-    return Rejection(path, "folder, cbz, epub, kepub, azw3 or pdf", value);
+      !OneOf(value, {"auto", "folder", "cbz", "epub", "kepub", "azw3", "pdf"})) {
+    return Rejection(path, "auto, folder, cbz, epub, kepub, azw3 or pdf", value);
   }
   if (path == "ImageProcessing.spreads" && !OneOf(value, {"rotate", "split", "both"})) {
     return Rejection(path, "rotate, split or both", value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/setting_overrides.h"
+
 namespace {
 
 TEST(DeviceProfiles, IdsAreUniqueAndSafeForCommandLinesAndFiles) {
@@ -43,8 +45,9 @@ TEST(DeviceProfiles, FindsEachProfileByItsIdOnly) {
   }
 }
 
-// Settings and the app name these ids directly; losing one breaks them.
-TEST(DeviceProfiles, IdsOtherCodeLooksUpExistWithTheirScreens) {
+// Settings and the app name some of these ids directly; the others were
+// once wrong or are checked against their sources.
+TEST(DeviceProfiles, RowsOtherCodeNamesOrThatWereCorrectedHaveTheirScreens) {
   struct Expected {
     const char* id;
     int width;
@@ -52,13 +55,80 @@ TEST(DeviceProfiles, IdsOtherCodeLooksUpExistWithTheirScreens) {
     bool color;
   };
   for (const Expected& e : {Expected{"kobo-clara-2e", 1072, 1448, false},
-                            Expected{"kobo-libra-colour", 1264, 1680, true}}) {
+                            Expected{"kobo-libra-colour", 1264, 1680, true},
+                            Expected{"kindle-paperwhite-6", 1272, 1696, false},
+                            Expected{"kindle-colorsoft", 1272, 1696, true},
+                            Expected{"kindle-scribe-2025", 1986, 2648, false},
+                            Expected{"kindle-scribe-colorsoft", 1986, 2648, true},
+                            Expected{"remarkable-paper-pro", 1620, 2160, true},
+                            Expected{"remarkable-paper-pro-move", 954, 1696, true}}) {
     const DeviceProfile* p = FindDeviceProfile(e.id);
     ASSERT_NE(p, nullptr) << e.id;
     EXPECT_EQ(p->width, e.width) << e.id;
     EXPECT_EQ(p->height, e.height) << e.id;
     EXPECT_EQ(p->color, e.color) << e.id;
   }
+}
+
+// Each maker's devices take the format their own reader opens: a KF8 book on
+// a Kindle, a kepub on a Kobo, a PDF on a reMarkable, and a CBZ on the
+// readers (PocketBook, Boox) that open both comic archives and EPUB.
+TEST(DeviceProfiles, NaturalFormatIsAKnownBookFormatChosenByMaker) {
+  const struct {
+    const char* prefix;
+    const char* format;
+  } makers[] = {{"kindle-", "azw3"}, {"kobo-", "kepub"}, {"remarkable-", "pdf"},
+                {"pocketbook-", "cbz"}, {"boox-", "cbz"}};
+  for (const DeviceProfile& p : DeviceProfiles()) {
+    const std::string format = p.format;
+    // A book file the settings know, never the folder or "auto" itself.
+    EXPECT_EQ(SettingChoiceProblem("output.format", format), std::nullopt) << p.id;
+    EXPECT_NE(format, "folder") << p.id;
+    EXPECT_NE(format, "auto") << p.id;
+    const std::string id = p.id;
+    bool matched = false;
+    for (const auto& maker : makers) {
+      if (id.rfind(maker.prefix, 0) != 0) continue;
+      matched = true;
+      EXPECT_EQ(format, maker.format) << p.id;
+    }
+    EXPECT_TRUE(matched) << "no maker for " << p.id;
+  }
+}
+
+TEST(DeviceProfiles, AutoFormatFollowsTheDeviceAndOtherFormatsStay) {
+  const struct {
+    const char* format;
+    const char* device;
+    const char* expected;
+  } cases[] = {
+      {"auto", "kindle-paperwhite-6", "azw3"},
+      {"auto", "kindle-5", "azw3"},
+      {"auto", "kobo-clara-bw", "kepub"},
+      {"auto", "remarkable-2", "pdf"},
+      {"auto", "pocketbook-era", "cbz"},
+      {"auto", "", "folder"},
+      {"auto", "no-such-reader", "folder"},
+      {"epub", "kindle-paperwhite-6", "epub"},
+      {"folder", "kobo-sage", "folder"},
+      {"cbz", "", "cbz"},
+  };
+  for (const auto& c : cases) {
+    ConversionSettings settings;
+    settings.format = c.format;
+    settings.device = c.device;
+    EXPECT_EQ(EffectiveFormat(settings), c.expected) << c.format << " on \"" << c.device << '"';
+  }
+}
+
+TEST(DeviceProfiles, OutputFormatTakesAutoAndKeepsItAsSaid) {
+  ConversionSettings settings;
+  ASSERT_EQ(ApplySettingOverride(settings, "output.device", "kobo-elipsa-2e"), std::nullopt);
+  ASSERT_EQ(ApplySettingOverride(settings, "output.format", "auto"), std::nullopt);
+  EXPECT_EQ(settings.format, "auto");
+  EXPECT_EQ(EffectiveFormat(settings), "kepub");
+  EXPECT_NE(ApplySettingOverride(settings, "output.format", "Auto"), std::nullopt);
+  EXPECT_EQ(settings.format, "auto");
 }
 
 TEST(DeviceProfiles, ListHasOneAlignedLinePerProfile) {
@@ -70,26 +140,31 @@ TEST(DeviceProfiles, ListHasOneAlignedLinePerProfile) {
   std::size_t count = 0;
   std::size_t sizeColumn = std::string::npos;
   std::size_t nameColumn = std::string::npos;
+  std::size_t formatColumn = std::string::npos;
   const auto& profiles = DeviceProfiles();
   while (std::getline(lines, line)) {
     ASSERT_LT(count, profiles.size());
     const DeviceProfile& p = profiles[count++];
     const std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
-    const std::regex shape(std::string("([a-z0-9-]+) {2,}([0-9]+x[0-9]+) {2,}(.+)"));
+    const std::regex shape(std::string("([a-z0-9-]+) {2,}([0-9]+x[0-9]+) {2,}(.+?) {2,}([a-z0-9]+)"));
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(line, parts, shape)) << line;
     EXPECT_EQ(parts[1], p.id);
     EXPECT_EQ(parts[2], size);
     EXPECT_EQ(parts[3], p.name);
-    // Every line starts its size and its name in the same column.
+    EXPECT_EQ(parts[4], p.format);
+    // Every line starts its size, its name and its format in the same column.
     const std::size_t thisSize = static_cast<std::size_t>(parts.position(2));
     const std::size_t thisName = static_cast<std::size_t>(parts.position(3));
+    const std::size_t thisFormat = static_cast<std::size_t>(parts.position(4));
     if (sizeColumn == std::string::npos) {
       sizeColumn = thisSize;
       nameColumn = thisName;
+      formatColumn = thisFormat;
     }
     EXPECT_EQ(thisSize, sizeColumn) << line;
     EXPECT_EQ(thisName, nameColumn) << line;
+    EXPECT_EQ(thisFormat, formatColumn) << line;
   }
   EXPECT_EQ(count, profiles.size());
 }
