@@ -14,9 +14,11 @@ packages=(
   qt6-base-dev
   fonts-dejavu-core librsvg2-bin
   pngcrush imagemagick
+  libqpdf-dev qpdf poppler-utils
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   time
+  libqpdf-dev libpoppler-cpp-dev img2pdf
 )
 
 missing=()
