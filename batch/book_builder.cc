@@ -19,10 +19,16 @@
 
 namespace {
 
-// The engine's messages start with the file; the problem names it apart.
-std::string ReasonFor(const std::string& page, const std::string& message) {
-  const std::string prefix = page + ": ";
-  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+// The engine's messages start with the file (or the archive's entry); the
+// problem names it apart.
+std::string ReasonFor(const SourcePage& page, const std::string& message) {
+  for (const std::string& name : {page.name, page.entry}) {
+    const std::string prefix = name + ": ";
+    if (!name.empty() && message.compare(0, prefix.size(), prefix) == 0) {
+      return message.substr(prefix.size());
+    }
+  }
+  return message;
 }
 
 struct PageResult {
@@ -32,53 +38,74 @@ struct PageResult {
   std::vector<std::string> staged;  // with crushing: the staged files of the outputs
 };
 
-class Build {
+}  // namespace
+
+class BookBuilder::Book {
  public:
-  Build(const BookBuildSetup& setup, const PageSource& source, BookWriter& writer)
+  Book(const BookBuildSetup& setup, const PageSource& source, BookWriter& writer,
+       std::size_t window)
       : m_setup(setup),
         m_source(source),
         m_writer(writer),
         m_crushing(!setup.crushFolder.empty()),
-        m_results(static_cast<std::size_t>(source.PageCount())) {}
+        m_results(static_cast<std::size_t>(source.PageCount())),
+        m_window(window) {}
 
-  BookBuildResult Run() {
-    const int pageCount = m_source.PageCount();
-    const int workerCount = std::max(
-        1, std::min({m_setup.settings->numberOfThreads, pageCount, kMaxThreadCount}));
+  bool Prepare() {
     if (m_crushing) {
       if (const int error = m_setup.disk->MakeFolder(m_setup.crushFolder)) {
         Fail(DiskError(m_setup.crushFolder, "cannot create", error));
-        return Finish();
+        return false;
       }
     }
-    // Pages finished ahead of a slow one wait for it in memory: so many at most.
-    m_window = static_cast<std::size_t>(workerCount) * 3;
-    PageQueue queue(static_cast<std::size_t>(workerCount) * 2);
-    std::vector<std::thread> workers;
-    int delivered = 0;
-    try {
-      for (int i = 0; i < workerCount && pageCount > 0; ++i) {
-        workers.emplace_back([this, &queue] { Work(queue); });
+    return true;
+  }
+
+  void Feed(PageQueue& queue) {
+    m_source.Feed([&](SourcePage page) {
+      if (!WaitForRoom(static_cast<std::size_t>(page.position))) return false;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_delivered;
       }
-      m_source.Feed([&](SourcePage page) {
-        if (!WaitForRoom(static_cast<std::size_t>(page.position))) return false;
-        ++delivered;
-        return queue.Push(std::move(page));
-      });
-      if (Halted()) {
-        queue.Abandon();
-      } else {
-        queue.Close();
-      }
-      for (std::thread& worker : workers) worker.join();
-    } catch (...) {
-      queue.Abandon();
-      for (std::thread& worker : workers) worker.join();
-      throw;
+      if (queue.Push(std::move(page), reinterpret_cast<std::uintptr_t>(this))) return true;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      --m_delivered;
+      return false;
+    });
+  }
+
+  bool IsDone() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processed == m_delivered;
+  }
+
+  BookBuildResult Finish() {
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_allProcessed.wait(lock, [this] { return m_processed == m_delivered; });
     }
-    m_delivered = delivered;
     if (m_crushing) CrushAndHandOver();
-    return Finish();
+    return Result();
+  }
+
+  // A worker's turn at one page.
+  void Process(SourcePage& page) {
+    if (!Halted()) {
+      PageResult result = Convert(page);
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_results[static_cast<std::size_t>(page.position)] = std::move(result);
+      }
+      m_setup.progress->Add(1);
+      if (!m_crushing) HandOverReady();
+    }
+    // Under the lock, and the book is not touched after it: Finish may
+    // destroy it as soon as it sees the last page processed.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_processed;
+    m_allProcessed.notify_all();
+    m_written.notify_all();
   }
 
  private:
@@ -92,19 +119,6 @@ class Build {
       m_written.wait_for(lock, std::chrono::milliseconds(50));
     }
     return !Halted();
-  }
-
-  void Work(PageQueue& queue) {
-    while (PageQueue::Taken page = queue.Pop()) {
-      if (Halted()) continue;  // drained without work
-      PageResult result = Convert(*page);
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results[static_cast<std::size_t>(page->position)] = std::move(result);
-      }
-      m_setup.progress->Add(1);
-      if (!m_crushing) HandOverReady();
-    }
   }
 
   PageResult Convert(SourcePage& page) {
@@ -141,7 +155,7 @@ class Build {
       result.failed = true;
       result.outputs.clear();
       problems.push_back(
-          {RunProblem::Kind::PageFailed, page.name, ReasonFor(page.name, error.what())});
+          {RunProblem::Kind::PageFailed, page.name, ReasonFor(page, error.what())});
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     for (RunProblem& problem : problems) m_problems.push_back(std::move(problem));
@@ -215,7 +229,9 @@ class Build {
           m_setup.status((boost::format("Crushing %1% images, please wait!") % files.size()).str());
         }
         Crush(files);
-        if (m_setup.status) m_setup.status("Crushing complete!");
+        if (m_setup.status && !m_setup.flags->stopRequested.load()) {
+          m_setup.status("Crushing complete!");
+        }
       }
       // Crushed or not, every page has had its turn at pngcrush.
       m_setup.progress->Add(m_source.PageCount());
@@ -264,7 +280,7 @@ class Build {
     }
   }
 
-  BookBuildResult Finish() {
+  BookBuildResult Result() {
     BookBuildResult result;
     result.pagesConverted = m_converted;
     result.pagesFailed = m_failed;
@@ -290,8 +306,11 @@ class Build {
   std::condition_variable m_written;
   std::vector<PageResult> m_results;
   std::vector<RunProblem> m_problems;
+  std::condition_variable m_allProcessed;
   std::size_t m_nextToWrite = 0;
   std::size_t m_window = 1;
+  int m_delivered = 0;   // these two: under m_mutex
+  int m_processed = 0;
   std::optional<std::string> m_writeError;
   int m_writeErrno = 0;
   std::atomic<bool> m_writerFailed{false};
@@ -302,13 +321,60 @@ class Build {
   int m_failed = 0;
   int m_crushed = 0;
   int m_notCrushed = 0;
-  int m_delivered = 0;
 };
 
-}  // namespace
+BookBuilder::BookBuilder(int workerCount)
+    : m_queue(static_cast<std::size_t>(std::max(1, workerCount)) * 2),
+      m_window(static_cast<std::size_t>(std::max(1, workerCount)) * 3) {
+  // Pages finished ahead of a slow one wait for it in memory: so many at
+  // most, per book.
+  try {
+    for (int i = 0; i < std::max(1, workerCount); ++i) m_workers.emplace_back([this] { Work(); });
+  } catch (...) {
+    m_queue.Close();
+    for (std::thread& worker : m_workers) worker.join();
+    throw;
+  }
+}
+
+BookBuilder::~BookBuilder() {
+  m_queue.Close();
+  for (std::thread& worker : m_workers) worker.join();
+}
+
+void BookBuilder::Work() {
+  while (PageQueue::Taken page = m_queue.Pop()) {
+    reinterpret_cast<Book*>(page.Owner())->Process(*page);
+  }
+}
+
+BookBuilder::Book& BookBuilder::Begin(const BookBuildSetup& setup, const PageSource& source,
+                                      BookWriter& writer) {
+  std::lock_guard<std::mutex> lock(m_booksMutex);
+  m_books.push_back(std::make_unique<Book>(setup, source, writer, m_window));
+  Book& book = *m_books.back();
+  book.Prepare();
+  return book;
+}
+
+void BookBuilder::Feed(Book& book) { book.Feed(m_queue); }
+
+bool BookBuilder::IsDone(Book& book) const { return book.IsDone(); }
+
+BookBuildResult BookBuilder::Finish(Book& book) {
+  BookBuildResult result = book.Finish();
+  std::lock_guard<std::mutex> lock(m_booksMutex);
+  m_books.erase(std::find_if(m_books.begin(), m_books.end(),
+                             [&book](const std::unique_ptr<Book>& held) { return held.get() == &book; }));
+  return result;
+}
 
 BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
                           BookWriter& writer) {
-  Build build(setup, source, writer);
-  return build.Run();
+  const int workers = std::max(
+      1, std::min({setup.settings->numberOfThreads, source.PageCount(), kMaxThreadCount}));
+  BookBuilder builder(workers);
+  BookBuilder::Book& book = builder.Begin(setup, source, writer);
+  builder.Feed(book);
+  return builder.Finish(book);
 }

@@ -2,11 +2,15 @@
 #define VELLORA_BATCH_BOOK_BUILDER_H
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/crush_images.h"
+#include "batch/page_queue.h"
 #include "batch/run_observer.h"
 #include "batch/run_progress.h"
 #include "book/book_writer.h"
@@ -55,6 +59,49 @@ struct BookBuildResult {
   std::vector<RunProblem> problems;  // in page order of their coming
 };
 
+// The run's worker threads and their queue, shared by every book in flight:
+// when a book has fewer pages left than there are workers, the idle ones
+// take pages of the next books, so every core is busy until the last page
+// of the run. Each book keeps its own results, numbering and writer, and
+// the run finishes (and publishes) books in the order it began them.
+//
+// Use, from the run thread:
+//   BookBuilder builder(workers);
+//   BookBuilder::Book& book = builder.Begin(setup, source, writer);
+//   builder.Feed(book);                 // its pages go to the workers
+//   ... more books ...
+//   BookBuildResult result = builder.Finish(book);   // waits for its pages
+// The setup, source and writer of a book must outlive its Finish.
+class BookBuilder {
+ public:
+  class Book;
+
+  explicit BookBuilder(int workerCount);
+  ~BookBuilder();
+  BookBuilder(const BookBuilder&) = delete;
+  BookBuilder& operator=(const BookBuilder&) = delete;
+
+  Book& Begin(const BookBuildSetup& setup, const PageSource& source, BookWriter& writer);
+  // Hands the book's pages to the workers in page order, waiting for room;
+  // returns early when the run halts or the book cannot be written.
+  void Feed(Book& book);
+  // Every page fed has been worked through.
+  bool IsDone(Book& book) const;
+  // Waits for the book's pages, then (with crushing on) crushes them and
+  // hands them to the writer; forgets the book.
+  BookBuildResult Finish(Book& book);
+
+ private:
+  void Work();
+
+  PageQueue m_queue;
+  std::vector<std::thread> m_workers;
+  std::mutex m_booksMutex;
+  std::vector<std::unique_ptr<Book>> m_books;
+  std::size_t m_window;
+};
+
+// One book on its own: Begin, Feed and Finish on a builder of its own.
 BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
                           BookWriter& writer);
 

@@ -175,12 +175,14 @@ std::optional<std::string> OutputRecord::Load(Disk& disk, const std::string& out
          "contents elsewhere, or choose another output folder";
 }
 
-std::optional<std::string> OutputRecord::Save(Disk& disk, const std::string& outputRoot) const {
+std::optional<std::string> OutputRecord::Save(Disk& disk, const std::string& outputRoot,
+                                              int* error) const {
   const std::string text = Text();
   for (const char* name : {kFileName, kBackupName}) {
     const std::string path = JoinPath(outputRoot, name);
-    if (const int error = ReplaceFile(disk, path, text)) {
-      return path + ": " + std::strerror(error);
+    if (const int failure = ReplaceFile(disk, path, text)) {
+      if (error) *error = failure;
+      return path + ": " + std::strerror(failure);
     }
   }
   return std::nullopt;
@@ -194,7 +196,15 @@ std::vector<const RecordedBook*> OutputRecord::FindByName(const std::string& nam
   return found;
 }
 
-void OutputRecord::AddBook(RecordedBook book) { m_books.push_back(std::move(book)); }
+void OutputRecord::AddBook(RecordedBook book) {
+  for (RecordedBook& held : m_books) {
+    if (held.name == book.name && held.content == book.content) {
+      held = std::move(book);  // the same book, perhaps of a source that moved
+      return;
+    }
+  }
+  m_books.push_back(std::move(book));
+}
 
 void OutputRecord::KeepOnly(const std::string& name, const BookContent& content) {
   m_books.erase(std::remove_if(m_books.begin(), m_books.end(),

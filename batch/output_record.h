@@ -51,14 +51,17 @@ class OutputRecord {
                                          OutputRecord& record, bool* recovered = nullptr);
   // Writes the record and then its backup, each replaced in one step and
   // synced; the reason when it could not be written.
-  std::optional<std::string> Save(Disk& disk, const std::string& outputRoot) const;
+  // `error`, when given, gets the errno.
+  std::optional<std::string> Save(Disk& disk, const std::string& outputRoot,
+                                  int* error = nullptr) const;
 
   const std::vector<RecordedBook>& Books() const { return m_books; }
   // Every record of that name: while a book is being replaced, the record
   // holds what is there and what is about to be, so that a crash in
   // between leaves a book the next run still knows.
   std::vector<const RecordedBook*> FindByName(const std::string& name) const;
-  // Adds the book beside any record of the same name.
+  // Adds the book beside any record of the same name; one of the same name
+  // and content is replaced.
   void AddBook(RecordedBook book);
   // Removes every record of that name.
   void RemoveBook(const std::string& name);

@@ -82,7 +82,8 @@ std::optional<std::string> OutputRoot::Open() {
     return "Can not read what Vellora made in " + m_path + ": " + *problem;
   }
   if (recovered) {
-    m_report({RunProblem::Kind::RecordProblem, In(OutputRecord::kFileName),
+    // Nothing is lost: a warning, not a problem.
+    m_report({RunProblem::Kind::FolderWarning, In(OutputRecord::kFileName),
               "it was cut short (a crash?); taken from its backup"});
   }
   // Staging that a killed run left: ours by the record, and no run holds it
@@ -123,7 +124,9 @@ void OutputRoot::Close() {
 }
 
 void OutputRoot::SaveRecord() {
-  if (auto problem = m_record.Save(m_disk, m_path)) {
+  int error = 0;
+  if (auto problem = m_record.Save(m_disk, m_path, &error)) {
+    if (error == ENOSPC || error == EDQUOT) m_full = true;
     m_report({RunProblem::Kind::RecordProblem, In(OutputRecord::kFileName),
               "the record of what Vellora made could not be saved: " + *problem +
                   "; a later run will not know the books of this run as its own"});
@@ -252,8 +255,10 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
   // Recorded first: whatever happens next, what is there is a book the
   // record knows, the old one or the new.
   m_record.AddBook({name.name, m_source, sourcePath, content});
-  if (auto problem = m_record.Save(m_disk, m_path)) {
+  int saveError = 0;
+  if (auto problem = m_record.Save(m_disk, m_path, &saveError)) {
     RestoreRecords(name.name, earlier);
+    if (saveError == ENOSPC || saveError == EDQUOT) m_full = true;
     return target + ": the book is not written, since the record of what Vellora made can not "
                     "be saved: " + *problem;
   }
@@ -293,7 +298,7 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
     m_report({RunProblem::Kind::RecordProblem, target, "can not be synced: " + Reason(error)});
   }
   m_written.insert(name.name);
-  m_writtenPaths.insert(sourcePath);
+  m_writtenPaths[sourcePath] = name.name;
   m_record.KeepOnly(name.name, content);
   SaveRecord();
   return std::nullopt;
@@ -337,7 +342,8 @@ void OutputRoot::SettleStaleBooks(bool prune) {
     // under another name (a source reached by another name, a folder
     // renamed in place).
     const bool gone = !m_currentBooks.count(book.sourcePath);
-    const bool superseded = m_writtenPaths.count(book.sourcePath) && SameFormat(book);
+    const auto writtenAs = m_writtenPaths.find(book.sourcePath);
+    const bool superseded = writtenAs != m_writtenPaths.end() && SameFormat(book);
     if (!gone && !superseded) continue;
     const std::string path = In(book.name);
     DiskEntry entry;
@@ -350,7 +356,7 @@ void OutputRoot::SettleStaleBooks(bool prune) {
         book.sourcePath.empty() ? book.source.realPath : JoinPath(m_source.realPath, book.sourcePath);
     const std::string why = gone ? "made from " + source + ", which is gone"
                                  : "made from " + source + ", whose book is now " +
-                                       BookOutputName("", m_format) + " another";
+                                       writtenAs->second;
     if (!Matches(path, book)) {
       if (!MatchesAny(path, RecordsOf(book.name))) {
         m_report({RunProblem::Kind::StaleBook, path,

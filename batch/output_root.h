@@ -2,6 +2,7 @@
 #define VELLORA_BATCH_OUTPUT_ROOT_H
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -77,6 +78,8 @@ class OutputRoot {
 
   const std::string& Path() const { return m_path; }
   const std::string& StagingFolder() const { return m_staging; }
+  // The record could not be saved for a full file system: the run must stop.
+  bool Full() const { return m_full; }
 
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
@@ -100,7 +103,9 @@ class OutputRoot {
   std::string m_staging;                 // the run's staging folder; empty until Open
   std::set<std::string> m_namesTaken;    // names given to books of this run
   std::set<std::string> m_written;       // names published by this run
-  std::set<std::string> m_writtenPaths;  // source paths whose books this run published
+  // Source paths whose books this run published, and the names they took.
+  std::map<std::string, std::string> m_writtenPaths;
+  bool m_full = false;  // the record met a full file system
   int m_pruned = 0;
   bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };

@@ -6,7 +6,8 @@
 PageQueue::Taken::Taken(Taken&& other) noexcept
     : m_queue(std::exchange(other.m_queue, nullptr)),
       m_page(std::move(other.m_page)),
-      m_bytes(std::exchange(other.m_bytes, 0)) {}
+      m_bytes(std::exchange(other.m_bytes, 0)),
+      m_owner(other.m_owner) {}
 
 PageQueue::Taken& PageQueue::Taken::operator=(Taken&& other) noexcept {
   if (this != &other) {
@@ -14,6 +15,7 @@ PageQueue::Taken& PageQueue::Taken::operator=(Taken&& other) noexcept {
     m_queue = std::exchange(other.m_queue, nullptr);
     m_page = std::move(other.m_page);
     m_bytes = std::exchange(other.m_bytes, 0);
+    m_owner = other.m_owner;
   }
   return *this;
 }
@@ -24,7 +26,7 @@ void PageQueue::Taken::Release() {
   std::exchange(m_queue, nullptr)->Done(m_bytes);
 }
 
-bool PageQueue::Push(SourcePage page) {
+bool PageQueue::Push(SourcePage page, std::uintptr_t owner) {
   const std::size_t bytes = page.bytes.size();
   std::unique_lock<std::mutex> lock(m_mutex);
   m_room.wait(lock, [this, bytes] {
@@ -32,7 +34,7 @@ bool PageQueue::Push(SourcePage page) {
                         (m_bytesInFlight == 0 || m_bytesInFlight + bytes <= m_byteLimit));
   });
   if (m_closed) return false;
-  m_pages.push_back(std::move(page));
+  m_pages.push_back({std::move(page), owner});
   ++m_pagesInFlight;
   m_bytesInFlight += bytes;
   m_peakBytes = std::max(m_peakBytes, m_bytesInFlight);
@@ -44,10 +46,10 @@ PageQueue::Taken PageQueue::Pop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_pageReady.wait(lock, [this] { return m_closed || !m_pages.empty(); });
   if (m_pages.empty()) return Taken();
-  SourcePage page = std::move(m_pages.front());
+  Queued queued = std::move(m_pages.front());
   m_pages.pop_front();
-  const std::size_t bytes = page.bytes.size();
-  return Taken(this, std::move(page), bytes);
+  const std::size_t bytes = queued.page.bytes.size();
+  return Taken(this, std::move(queued.page), bytes, queued.owner);
 }
 
 void PageQueue::Done(std::size_t bytes) {
@@ -66,7 +68,7 @@ void PageQueue::Close() {
 
 void PageQueue::Abandon() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  for (const SourcePage& page : m_pages) m_bytesInFlight -= page.bytes.size();
+  for (const Queued& queued : m_pages) m_bytesInFlight -= queued.page.bytes.size();
   m_pagesInFlight -= m_pages.size();
   m_pages.clear();
   m_closed = true;

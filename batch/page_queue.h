@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -41,18 +42,21 @@ class PageQueue {
     ~Taken() { Release(); }
 
     explicit operator bool() const { return m_queue != nullptr; }
+    // What Push was given beside the page: whose page it is.
+    std::uintptr_t Owner() const { return m_owner; }
     SourcePage& operator*() { return m_page; }
     SourcePage* operator->() { return &m_page; }
 
    private:
     friend class PageQueue;
-    Taken(PageQueue* queue, SourcePage page, std::size_t bytes)
-        : m_queue(queue), m_page(std::move(page)), m_bytes(bytes) {}
+    Taken(PageQueue* queue, SourcePage page, std::size_t bytes, std::uintptr_t owner)
+        : m_queue(queue), m_page(std::move(page)), m_bytes(bytes), m_owner(owner) {}
     void Release();
 
     PageQueue* m_queue = nullptr;
     SourcePage m_page;
     std::size_t m_bytes = 0;  // as counted when pushed, whatever the worker does to the page
+    std::uintptr_t m_owner = 0;
   };
 
   explicit PageQueue(std::size_t capacity, std::size_t byteLimit = kPageBytesInFlight)
@@ -61,7 +65,9 @@ class PageQueue {
   PageQueue& operator=(const PageQueue&) = delete;
 
   // Waits for room; false once the queue is closed (the page is dropped).
-  bool Push(SourcePage page);
+  // `owner` travels with the page, for queues that carry the pages of
+  // several books.
+  bool Push(SourcePage page, std::uintptr_t owner = 0);
   // Waits for a page; an empty Taken once the queue is closed and empty.
   Taken Pop();
   // No more pages: the workers finish what is queued, the reader stops.
@@ -81,7 +87,11 @@ class PageQueue {
   mutable std::mutex m_mutex;
   std::condition_variable m_pageReady;  // the workers wait on it
   std::condition_variable m_room;       // the reader waits on it
-  std::deque<SourcePage> m_pages;
+  struct Queued {
+    SourcePage page;
+    std::uintptr_t owner;
+  };
+  std::deque<Queued> m_pages;
   std::size_t m_pagesInFlight = 0;
   std::size_t m_bytesInFlight = 0;
   std::size_t m_peakBytes = 0;
