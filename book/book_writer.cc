@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "book/azw3_book.h"
 #include "book/cbz_book.h"
 #include "book/epub_book.h"
 #include "book/folder_book_writer.h"
@@ -18,6 +19,7 @@ std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const
     case BookFormat::kKepub:
       return std::make_unique<EpubBookWriter>(disk, path, folderName, info);
     case BookFormat::kAzw3:
+      return std::make_unique<Azw3BookWriter>(disk, path, folderName, info);
     case BookFormat::kPdf:
       throw std::runtime_error(folderName + ": this kind of book can not be written yet");
     case BookFormat::kFolder:

@@ -11,8 +11,10 @@
 #include <map>
 
 #include "book/book_writer.h"
+#include "book/page_file.h"
 #include "disk/disk_error.h"
 #include "disk/disk_tools.h"
+#include "tests/book/azw3_reader.h"
 #include "tests/book/book_test_support.h"
 #include "tests/support/faulty_disk.h"
 
@@ -35,6 +37,9 @@ std::string ParamName(const ::testing::TestParamInfo<BookFormat>& info) {
 }
 
 bool IsBookFile(BookFormat format) { return format != BookFormat::kFolder; }
+bool IsZipFile(BookFormat format) {
+  return format == BookFormat::kCbz || format == BookFormat::kEpub || format == BookFormat::kKepub;
+}
 
 BookInfo Info() {
   BookInfo info;
@@ -60,6 +65,13 @@ std::vector<std::pair<std::string, std::string>> PagesIn(BookFormat format,
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
         pages.emplace_back(name, FileBytes(path + "/" + name));
       }
+    }
+    return pages;
+  }
+  if (format == BookFormat::kAzw3) {
+    const boost::property_tree::ptree book = ReadKf8(path, true);
+    for (const auto& item : book.get_child("spine")) {
+      pages.emplace_back(PageEntryName(pages.size()), FromHex(item.second.get<std::string>("hex")));
     }
     return pages;
   }
@@ -134,7 +146,7 @@ TEST_P(BookWritingTest, SameInputGivesTheSameBytes) {
   ExpectContentOnDisk(GetParam(), folder / "first", first);
   ExpectContentOnDisk(GetParam(), folder / "second", second);
   EXPECT_EQ(first, second);
-  if (!IsBookFile(GetParam())) return;
+  if (!IsZipFile(GetParam())) return;
   // Two writes a moment apart cannot tell a fixed date from the clock; a
   // rebuild tomorrow would. No entry may carry the day it was written.
   for (const ZipEntry& entry : ReadZip(folder / "first")) {
@@ -218,7 +230,7 @@ TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, BookWritingTest,
                          ::testing::Values(BookFormat::kFolder, BookFormat::kCbz, BookFormat::kEpub,
-                                           BookFormat::kKepub),
+                                           BookFormat::kKepub, BookFormat::kAzw3),
                          ParamName);
 
 TEST(FolderBook, KindleFilesNameTheFolderAndItsFirstPage) {

@@ -1,0 +1,34 @@
+#ifndef VELLORA_BOOK_AZW3_TEXT_H
+#define VELLORA_BOOK_AZW3_TEXT_H
+
+#include <string>
+#include <vector>
+
+#include "book/azw3_index.h"
+#include "book/page_summary.h"
+
+// The text of a fixed-layout KF8 book: one XHTML document per page, each
+// stored as a skeleton (the document without its body's content) followed
+// by one fragment (the page's image, at its pixel size), and the skeleton
+// and fragment tables that put them together again (MobileRead's "KF8"
+// page). Page i shows resource i + 1 ("kindle:embed:" in base 32).
+//
+// The text is ASCII only (other characters as character references), so
+// cutting it into records never splits a character and the records need
+// no trailing entries.
+struct Kf8Text {
+  std::string text;
+  std::vector<IndexEntry> skeletons;
+  std::vector<IndexEntry> fragments;
+  IndexStrings fragmentSelectors;
+};
+
+Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages);
+
+// The index tables' tags: the skeleton's fragment count and its position
+// and length; the fragment's selector (a string), file number, sequence
+// number and position and length.
+std::vector<IndexTag> SkeletonTags();
+std::vector<IndexTag> FragmentTags();
+
+#endif
