@@ -18,6 +18,7 @@
 #include "engine/settings_check.h"
 #include "platform/program_location.h"
 #include "settings/device_profiles.h"
+#include "source/comic_info_reader.h"
 #include "source/page_source.h"
 
 namespace fs = boost::filesystem;
@@ -246,8 +247,17 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
   const std::string staged =
       m_root->StagingPath(number, m_format == BookFormat::kFolder ? "" : ".book");
   BookInfo info;
-  info.title = baseName;  // never the "_2" of its name
-  info.rightToLeft = m_settings.rightToLeft;
+  info.title = baseName;  // never the "_2" of its name; a ComicInfo Title replaces it
+  if (const std::optional<ComicInfoFile> comicInfo = source.ReadComicInfo()) {
+    std::optional<std::string> unread = comicInfo->error;
+    if (!unread) unread = ReadComicInfoXml(comicInfo->bytes, info);
+    if (unread) {
+      Report({RunProblem::Kind::NotPages, sourcePath, "ComicInfo.xml can not be read: " + *unread});
+    }
+  }
+  // The setting is on or off, with no "left to right" of its own: off, the
+  // source may still say the book reads right to left.
+  info.rightToLeft = m_settings.rightToLeft || info.manga == "YesAndRightToLeft";
   info.blackAndWhite = !m_settings.keepColorPictures;
 
   std::unique_ptr<BookWriter> writer;

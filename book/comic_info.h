@@ -9,8 +9,11 @@
 
 // The ComicInfo.xml of a comic archive, after the Anansi Project's ComicInfo
 // 2.0 schema (schema/v2.0/ComicInfo.xsd of anansi-project/comicinfo).
-// Elements come in the order of the schema's xs:sequence; each page's size
-// in bytes and pixels goes into its ImageSize, ImageWidth and ImageHeight.
+// Elements come in the order of the schema's xs:sequence, each field of
+// `info` that is stated (Tags has no element in 2.0; an AgeRating outside
+// the schema's list is left out); PageCount and the page list describe the
+// book as written, each page's size in bytes and pixels in its ImageSize,
+// ImageWidth and ImageHeight.
 std::string ComicInfoXml(const BookInfo& info, const std::vector<PageSummary>& pages);
 
 #endif

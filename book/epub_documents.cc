@@ -5,8 +5,7 @@
 
 namespace {
 
-std::string XhtmlHead(const std::string& title) {
-  const std::string language = kEpubLanguage;
+std::string XhtmlHead(const std::string& title, const std::string& language) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<!DOCTYPE html>\n"
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
@@ -30,7 +29,7 @@ std::string EpubContainerXml() {
 
 std::string EpubNavDocument(const BookInfo& info) {
   const std::string title = XmlText(EpubTitle(info));
-  return XhtmlHead(title) +
+  return XhtmlHead(title, EpubLanguage(info)) +
          "</head>\n"
          "<body>\n"
          "  <nav epub:type=\"toc\" id=\"toc\">\n"
@@ -65,21 +64,29 @@ std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier)
 
 std::string EpubPageDocument(const PageSummary& page, size_t index) {
   const std::string number = std::to_string(index + 1);
-  return XhtmlHead("Page " + number) +
-         "  <meta name=\"viewport\" content=\"width=" + std::to_string(page.width) +
-         ", height=" + std::to_string(page.height) + "\"/>\n"
+  const std::string width = std::to_string(page.width);
+  const std::string height = std::to_string(page.height);
+  // The page's only text is ours, in English, whatever the book's language.
+  return XhtmlHead("Page " + number, kEpubLanguage) +
+         "  <meta name=\"viewport\" content=\"width=" + width + ", height=" + height + "\"/>\n"
          "  <link rel=\"stylesheet\" type=\"text/css\" href=\"../" + epub_paths::kStyle + "\"/>\n"
          "</head>\n"
          "<body>\n"
-         "  <img src=\"../" + epub_paths::PageImage(index) + "\" alt=\"Page " + number + "\"/>\n"
+         "  <img src=\"../" + epub_paths::PageImage(index) + "\" alt=\"Page " + number + "\" width=\"" + width +
+         "\" height=\"" + height + "\"/>\n"
          "</body>\n"
          "</html>\n";
 }
 
 std::string EpubStyleSheet() {
-  // The viewport is the page's size, so 100% is the page: the image fills it
-  // exactly, with no margin a reader could add around it.
+  // In a fixed-layout reader the viewport is the page's size, so the image
+  // at its own size fills it exactly. A reader that ignores fixed layout
+  // shows the page in its own screen: the image then shrinks to fit the
+  // screen's width and height together and keeps its aspect, where
+  // width and height of 100% would stretch it to the screen's shape.
   return "@page { margin: 0; }\n"
-         "html, body { margin: 0; padding: 0; width: 100%; height: 100%; overflow: hidden; }\n"
-         "img { display: block; width: 100%; height: 100%; margin: 0; padding: 0; border: 0; }\n";
+         "html, body { margin: 0; padding: 0; overflow: hidden; }\n"
+         "body { text-align: center; }\n"
+         "img { display: block; margin: 0 auto; padding: 0; border: 0; width: auto; height: auto;"
+         " max-width: 100%; max-height: 100vh; object-fit: contain; }\n";
 }

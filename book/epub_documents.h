@@ -19,8 +19,10 @@ std::string EpubNavDocument(const BookInfo& info);
 // repeat the package's identifier.
 std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier);
 
-// One page: its viewport is the page's pixel size and its body one image
-// filling it, so the page shows full screen at its own resolution.
+// One page: its viewport is the page's pixel size and its body one image of
+// that size (width and height attributes), so the page shows full screen at
+// its own resolution; where fixed layout is ignored the style sheet fits
+// the image in the screen with its aspect kept.
 std::string EpubPageDocument(const PageSummary& page, size_t index);
 
 // The style every page links to. Kobo advises against inline styles.

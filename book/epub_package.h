@@ -19,9 +19,13 @@ std::string PageDocument(size_t index);  // "pages/000000.xhtml"
 std::string PageImage(size_t index);     // "images/000000.png"
 }  // namespace epub_paths
 
-// The books carry no text, so nothing tells their language; one fixed tag
-// keeps the package, navigation and page documents consistent.
+// The language of the text we write ourselves ("Page 1"), and of a book
+// whose source does not state one.
 constexpr const char* kEpubLanguage = "en";
+
+// The book's language: the source's LanguageISO when it is a well-formed
+// language tag ("ja", "pt-BR"), else kEpubLanguage.
+std::string EpubLanguage(const BookInfo& info);
 
 // The title as shown: epubcheck rejects an empty dc:title.
 std::string EpubTitle(const BookInfo& info);
@@ -46,6 +50,13 @@ std::string EpubTitle(const BookInfo& info);
 //   orientation-lock. These are OPF 2 style <meta name> entries, which
 //   EPUB 3 still allows and epubcheck accepts.
 // - A toc.ncx besides the nav document, for readers older than EPUB 3.
+// - What the source's ComicInfo states: dc:creator for each name (a
+//   comma-separated field names several), its roles as MARC relators
+//   refining it; dc:date, dc:description, dc:publisher, dc:subject for each
+//   genre and tag; the series as an EPUB 3 collection (belongs-to-collection,
+//   collection-type series, group-position) and as calibre's OPF 2
+//   calibre:series and calibre:series_index, which Kobo, KOReader and
+//   calibre read.
 // `modified` is fixed so the same book gives the same bytes.
 std::string EpubPackageDocument(const BookInfo& info, const std::vector<PageSummary>& pages,
                                 const std::string& identifier);

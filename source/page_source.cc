@@ -1,14 +1,50 @@
 #include "source/page_source.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/image_formats.h"
 #include "source/archive_page_stream.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
 #include "source/folder_page.h"
+
+namespace {
+
+bool IsComicInfoName(const std::string& name) {
+  std::string lowered = name;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered == "comicinfo.xml";
+}
+
+std::string ComicInfoTooLargeReason() {
+  return "it is larger than " + std::to_string(kMaxComicInfoBytes / 1024) +
+         " KiB, the limit for a ComicInfo.xml";
+}
+
+// The folder's ComicInfo.xml; of several spellings, "ComicInfo.xml" itself,
+// else the first by name, so the choice never depends on the listing order.
+std::optional<std::string> FindComicInfoFile(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::optional<std::string> found;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (!IsComicInfoName(name) || !it->is_regular_file(typeError)) continue;
+    if (!found || name == "ComicInfo.xml" || (*found != "ComicInfo.xml" && name < *found)) {
+      found = name;
+    }
+  }
+  return found;
+}
+
+}  // namespace
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
 
@@ -19,6 +55,7 @@ PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) 
   source.m_names = std::move(listing.names);
   source.m_notPages = std::move(listing.notPages);
   source.m_error = std::move(listing.error);
+  if (!source.m_error) source.m_comicInfoFile = FindComicInfoFile(folder);
   return source;
 }
 
@@ -26,7 +63,21 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   PageSource source;
   source.m_path = archive;
   source.m_archive = true;
-  ArchiveContents contents = ListArchive(archive, IsArchivePageName);
+  // ComicInfo.xml is listed beside the pages, then taken out of them.
+  ArchiveContents contents = ListArchive(archive, [](const std::string& name) {
+    return IsArchivePageName(name) || IsComicInfoName(name);
+  });
+  const auto comicInfos = std::stable_partition(
+      contents.pages.begin(), contents.pages.end(), [](const ArchiveEntryInfo& entry) {
+        return !IsComicInfoName(entry.path.substr(entry.path.rfind('/') + 1));
+      });
+  for (auto it = comicInfos; it != contents.pages.end(); ++it) {
+    if (it->path.find('/') == std::string::npos) {
+      source.m_comicInfoEntry = *it;  // in archive order: the first at the root
+      break;
+    }
+  }
+  contents.pages.erase(comicInfos, contents.pages.end());
   std::stable_sort(contents.pages.begin(), contents.pages.end(),
                    [](const ArchiveEntryInfo& a, const ArchiveEntryInfo& b) {
                      return NaturalLess(a.path, b.path);
@@ -40,8 +91,49 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   if (source.m_error) {
     source.m_names.clear();
     source.m_entries.clear();
+    source.m_comicInfoEntry.reset();
   }
   return source;
+}
+
+std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
+  ComicInfoFile file;
+  if (m_comicInfoFile) {
+    file.name = m_path + "/" + *m_comicInfoFile;
+    std::error_code error;
+    if (std::filesystem::file_size(file.name, error) > kMaxComicInfoBytes && !error) {
+      file.error = ComicInfoTooLargeReason();
+      return file;
+    }
+    FolderPageBytes read = ReadFolderPage(file.name);
+    if (read.error) {
+      file.error = std::move(read.error);
+    } else if (read.bytes.size() > kMaxComicInfoBytes) {  // grew since
+      file.error = ComicInfoTooLargeReason();
+    } else {
+      file.bytes.assign(read.bytes.begin(), read.bytes.end());
+    }
+    return file;
+  }
+  if (!m_comicInfoEntry) return std::nullopt;
+  file.name = m_path + " (" + m_comicInfoEntry->path + ")";
+  if (m_comicInfoEntry->size > kMaxComicInfoBytes) {
+    file.error = ComicInfoTooLargeReason();
+    return file;
+  }
+  // The stream keeps the archive's limits on the way there and on the entry.
+  ArchivePageStream stream(m_path, {*m_comicInfoEntry});
+  std::optional<ArchivePageData> data = stream.Next();
+  if (!data) {
+    file.error = "the archive ends before it";
+  } else if (data->error) {
+    file.error = std::move(data->error);
+  } else if (data->bytes.size() > kMaxComicInfoBytes) {  // its header said less
+    file.error = ComicInfoTooLargeReason();
+  } else {
+    file.bytes.assign(data->bytes.begin(), data->bytes.end());
+  }
+  return file;
 }
 
 void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {

@@ -1,6 +1,7 @@
 #ifndef VELLORA_SOURCE_PAGE_SOURCE_H
 #define VELLORA_SOURCE_PAGE_SOURCE_H
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,16 @@ struct SourcePage {
   std::optional<std::string> error;   // could not be read: the page fails with this
 };
 
+// A book's ComicInfo.xml is metadata, never a page: far smaller than one.
+constexpr std::uint64_t kMaxComicInfoBytes = 1024 * 1024;
+
+// The bytes of a book's ComicInfo.xml, or why they could not be read.
+struct ComicInfoFile {
+  std::string name;  // for messages: the file's path, or "archive (entry)"
+  std::string bytes;
+  std::optional<std::string> error;  // the system's or archive library's words, or the limit's
+};
+
 class PageSource {
  public:
   // Lists the book's pages; nothing is read yet. A book that cannot be
@@ -42,6 +53,14 @@ class PageSource {
   // "name: reason" for archives and plain names for folders.
   const std::vector<std::string>& NotPages() const { return m_notPages; }
   const std::vector<std::string>& Remarks() const { return m_remarks; }
+
+  // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
+  // std::nullopt when the book has none. Found when the book is listed: in
+  // an archive, the entry ComicInfo.xml at its root (any case; one in an
+  // inner folder describes something else and is ignored); in a folder, the
+  // regular file ComicInfo.xml (any case) beside the pages. An archive is
+  // read up to that entry, within the archive's expansion limit.
+  std::optional<ComicInfoFile> ReadComicInfo() const;
 
   // Reads every page and hands it to `deliver` once: a folder's in reading
   // order, an archive's in the archive's own order (one pass, as solid
@@ -59,6 +78,8 @@ class PageSource {
   std::vector<ArchiveEntryInfo> m_entries;    // archives: the same pages, reading order
   std::vector<std::string> m_notPages;
   std::vector<std::string> m_remarks;
+  std::optional<ArchiveEntryInfo> m_comicInfoEntry;  // archives
+  std::optional<std::string> m_comicInfoFile;        // folders: its name
   std::optional<std::string> m_error;
 };
 

@@ -2,6 +2,10 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/book/book_test_support.h"
@@ -73,5 +77,120 @@ TEST_P(CbzBookTest, HoldsEveryPageStoredInReadingOrderThenComicInfo) {
 INSTANTIATE_TEST_SUITE_P(Directions, CbzBookTest,
                          ::testing::Values(ComicInfoCase{true, true, "YesAndRightToLeft", "Yes"},
                                            ComicInfoCase{false, false, "No", "No"}));
+
+// A source's ComicInfo as the run reads it: markup characters, Japanese,
+// accents, every field.
+BookInfo FullInfo() {
+  BookInfo info;
+  info.title = "\xE9\x80\xB2\xE6\x92\x83 & <\"Co\">";
+  info.series = "Tom & Jerry's";
+  info.number = "1.5";
+  info.volume = 3;
+  info.count = 12;
+  info.summary = "Two <b>lines</b>\nand 'quotes'";
+  info.writer = "Ren\xC3\xA9 Goscinny, Ann";
+  info.penciller = "Albert Uderzo";
+  info.inker = "I";
+  info.colorist = "C";
+  info.letterer = "L";
+  info.coverArtist = "CA";
+  info.editor = "E";
+  info.publisher = "P & Sons";
+  info.year = 2021;
+  info.month = 2;
+  info.day = 28;
+  info.languageIso = "ja";
+  info.manga = "YesAndRightToLeft";
+  info.rightToLeft = true;
+  info.genre = "Action";
+  info.tags = "cats";
+  info.web = "https://example.org/?a=1&b=2";
+  info.ageRating = "Teen";
+  return info;
+}
+
+std::string SchemaPath() { return std::string(VELLORA_SOURCE_DIR) + "/tests/book/data/ComicInfo.xsd"; }
+
+// The schema's own xs:sequence, in order.
+std::vector<std::string> SchemaSequence() {
+  pt::ptree xsd;
+  pt::read_xml(SchemaPath(), xsd);
+  std::vector<std::string> names;
+  for (const auto& type : xsd.get_child("xs:schema")) {
+    if (type.first != "xs:complexType" || type.second.get("<xmlattr>.name", "") != "ComicInfo") continue;
+    for (const auto& element : type.second.get_child("xs:sequence")) {
+      if (element.first == "xs:element") names.push_back(element.second.get<std::string>("<xmlattr>.name"));
+    }
+  }
+  return names;
+}
+
+TEST(CbzBook, CarriesTheSourcesComicInfoValidAgainstTheSchema) {
+  TempFolder folder;
+  const std::string book = folder / "book.cbz";
+  const BookInfo info = FullInfo();
+  WriteBook(BookFormat::kCbz, book, info, ThreePages());
+  const std::string xml = Entry(ReadZip(book), "ComicInfo.xml").bytes;
+
+  pt::ptree tree;
+  std::istringstream text(xml);
+  ASSERT_NO_THROW(pt::read_xml(text, tree));
+  std::map<std::string, std::string> values;
+  std::vector<std::string> order;
+  for (const auto& child : tree.get_child("ComicInfo")) {
+    if (child.first == "<xmlattr>") continue;
+    order.push_back(child.first);
+    values[child.first] = child.second.get_value<std::string>();
+  }
+  const std::map<std::string, std::string> expected = {
+      {"Title", info.title}, {"Series", info.series}, {"Number", info.number},
+      {"Count", std::to_string(info.count)}, {"Volume", std::to_string(info.volume)},
+      {"Summary", info.summary}, {"Year", std::to_string(info.year)},
+      {"Month", std::to_string(info.month)}, {"Day", std::to_string(info.day)},
+      {"Writer", info.writer}, {"Penciller", info.penciller}, {"Inker", info.inker},
+      {"Colorist", info.colorist}, {"Letterer", info.letterer}, {"CoverArtist", info.coverArtist},
+      {"Editor", info.editor}, {"Publisher", info.publisher}, {"Genre", info.genre},
+      {"Web", info.web}, {"PageCount", "3"}, {"LanguageISO", info.languageIso},
+      {"BlackAndWhite", "Yes"}, {"Manga", "YesAndRightToLeft"}, {"AgeRating", info.ageRating},
+      {"Pages", ""}};
+  values["Pages"] = "";
+  EXPECT_EQ(values, expected);
+
+  // In the schema's order: each element after the one before it.
+  const std::vector<std::string> sequence = SchemaSequence();
+  ASSERT_FALSE(sequence.empty());
+  size_t at = 0;
+  for (const std::string& name : order) {
+    const auto found = std::find(sequence.begin() + static_cast<std::ptrdiff_t>(at), sequence.end(), name);
+    ASSERT_NE(found, sequence.end()) << name << " out of the schema's order";
+    at = static_cast<size_t>(found - sequence.begin()) + 1;
+  }
+
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
+  }
+  const std::string written = folder / "ComicInfo.xml";
+  std::ofstream(written, std::ios::binary) << xml;
+  EXPECT_EQ(std::system(("xmllint --noout --nonet --schema '" + SchemaPath() + "' '" + written +
+                         "' 2>" + (folder / "xmllint.txt")).c_str()),
+            0)
+      << FileBytes(folder / "xmllint.txt");
+}
+
+// Values outside the schema's lists are left out, never written invalid.
+TEST(CbzBook, LeavesOutAgeRatingsTheSchemaDoesNotList) {
+  TempFolder folder;
+  const std::string book = folder / "book.cbz";
+  BookInfo info;
+  info.title = "T";
+  info.ageRating = "PG-13";
+  info.manga = "Yes";
+  WriteBook(BookFormat::kCbz, book, info, ThreePages());
+  pt::ptree tree;
+  std::istringstream text(Entry(ReadZip(book), "ComicInfo.xml").bytes);
+  pt::read_xml(text, tree);
+  EXPECT_EQ(tree.get_optional<std::string>("ComicInfo.AgeRating"), boost::none);
+  EXPECT_EQ(tree.get<std::string>("ComicInfo.Manga"), "Yes") << "manga read left to right";
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -87,6 +88,9 @@ TEST(EpubBook, IsAFixedLayoutBookOfTheGivenPages) {
     }
     EXPECT_EQ(viewport, "width=" + std::to_string(pages[i].width) +
                             ", height=" + std::to_string(pages[i].height));
+    // Sized as the page, so a reader that ignores fixed layout keeps its shape.
+    EXPECT_EQ(xhtml.get<int>("html.body.img.<xmlattr>.width"), pages[i].width);
+    EXPECT_EQ(xhtml.get<int>("html.body.img.<xmlattr>.height"), pages[i].height);
     const std::string src = xhtml.get<std::string>("html.body.img.<xmlattr>.src");
     ASSERT_EQ(src.rfind("../", 0), 0u);
     const ZipEntry& image = Entry(entries, "OEBPS/" + src.substr(3));
@@ -99,6 +103,110 @@ TEST(EpubBook, IsAFixedLayoutBookOfTheGivenPages) {
       }
     }
     EXPECT_EQ(isCover, i == 0);
+  }
+}
+
+// The image fits the screen with its aspect kept: bounded by the width and
+// the height, never stretched to both.
+TEST(EpubBook, StyleFitsThePageWithoutStretchingIt) {
+  TempFolder folder;
+  const std::string book = folder / "book.epub";
+  WriteBook(BookFormat::kEpub, book, BookInfo(), ThreePages());
+  std::string css = Entry(ReadZip(book), "OEBPS/page.css").bytes;
+  css.erase(std::remove(css.begin(), css.end(), ' '), css.end());
+  const size_t rule = css.find("img{");
+  ASSERT_NE(rule, std::string::npos) << css;
+  const std::string img = css.substr(rule, css.find('}', rule) - rule);
+  for (const char* wanted : {"width:auto", "height:auto", "max-width:100%", "max-height:100vh"}) {
+    EXPECT_NE(img.find(wanted), std::string::npos) << wanted << " in " << img;
+  }
+  EXPECT_EQ(css.find("height:100%"), std::string::npos) << css;
+}
+
+// A source's ComicInfo: markup characters, Japanese, accents, a person in
+// two roles, two writers in one field.
+BookInfo MetadataInfo() {
+  BookInfo info;
+  info.title = "\xE9\x80\xB2\xE6\x92\x83 & <\"Co\">";
+  info.series = "Tom & Jerry's";
+  info.number = "1.5";
+  info.volume = 3;
+  info.summary = "Two <b>lines</b> & 'quotes'";
+  info.writer = "Ren\xC3\xA9 Goscinny, Ann";
+  info.penciller = "Ann";
+  info.coverArtist = "Albert Uderzo";
+  info.publisher = "P & Sons";
+  info.year = 2021;
+  info.month = 2;
+  info.day = 30;  // no such day: the date says the month
+  info.languageIso = "ja";
+  info.genre = "Action, Comedy";
+  info.rightToLeft = true;
+  return info;
+}
+
+TEST(EpubBook, CarriesTheSourcesMetadata) {
+  TempFolder folder;
+  const std::string book = folder / "book.epub";
+  const BookInfo info = MetadataInfo();
+  WriteBook(BookFormat::kEpub, book, info, ThreePages());
+  const std::vector<ZipEntry> entries = ReadZip(book);
+  const pt::ptree opf = ParseXml(Entry(entries, "OEBPS/content.opf").bytes);
+  const pt::ptree& package = opf.get_child("package");
+  const pt::ptree& metadata = package.get_child("metadata");
+  EXPECT_EQ(package.get<std::string>("<xmlattr>.xml:lang"), "ja");
+  EXPECT_EQ(metadata.get<std::string>("dc:language"), "ja");
+  EXPECT_EQ(metadata.get<std::string>("dc:title"), info.title);
+  EXPECT_EQ(metadata.get<std::string>("dc:publisher"), info.publisher);
+  EXPECT_EQ(metadata.get<std::string>("dc:description"), info.summary);
+  EXPECT_EQ(metadata.get<std::string>("dc:date"), "2021-02");
+
+  std::vector<std::string> creators;
+  std::vector<std::string> subjects;
+  std::map<std::string, std::vector<std::string>> refined;  // "#id property" -> values
+  std::map<std::string, std::string> named;
+  std::string collection;
+  for (const auto& child : metadata) {
+    if (child.first == "dc:creator") {
+      creators.push_back(child.second.get<std::string>("<xmlattr>.id") + "=" + child.second.data());
+    }
+    if (child.first == "dc:subject") subjects.push_back(child.second.data());
+    if (child.first != "meta") continue;
+    const pt::ptree& a = child.second.get_child("<xmlattr>");
+    if (a.count("refines")) {
+      refined[a.get<std::string>("refines") + " " + a.get<std::string>("property")].push_back(child.second.data());
+    } else if (a.count("name")) {
+      named[a.get<std::string>("name")] = a.get<std::string>("content");
+    } else if (a.get("property", "") == "belongs-to-collection") {
+      collection = a.get<std::string>("id") + "=" + child.second.data();
+    }
+  }
+  EXPECT_EQ(creators, (std::vector<std::string>{"creator-1=Ren\xC3\xA9 Goscinny", "creator-2=Ann",
+                                                 "creator-3=Albert Uderzo"}));
+  EXPECT_EQ(refined["#creator-1 role"], std::vector<std::string>{"aut"});
+  EXPECT_EQ(refined["#creator-2 role"], (std::vector<std::string>{"aut", "art"}));
+  EXPECT_EQ(refined["#creator-3 role"], std::vector<std::string>{"cov"});
+  EXPECT_EQ(subjects, (std::vector<std::string>{"Action", "Comedy"}));
+  EXPECT_EQ(collection, "series=" + info.series);
+  EXPECT_EQ(refined["#series collection-type"], std::vector<std::string>{"series"});
+  EXPECT_EQ(refined["#series group-position"], std::vector<std::string>{"1.5"});
+  EXPECT_EQ(named["calibre:series"], info.series);
+  EXPECT_EQ(named["calibre:series_index"], "1.5");
+
+  const pt::ptree nav = ParseXml(Entry(entries, "OEBPS/nav.xhtml").bytes);
+  EXPECT_EQ(nav.get<std::string>("html.<xmlattr>.xml:lang"), "ja");
+}
+
+TEST(EpubBook, StatesEnglishWhenTheSourceGivesNoUsableLanguage) {
+  for (const char* stated : {"", "Japanese!", "x", "en-"}) {
+    TempFolder folder;
+    BookInfo info;
+    info.languageIso = stated;
+    WriteBook(BookFormat::kEpub, folder / "book.epub", info, ThreePages());
+    EXPECT_EQ(ParseXml(Entry(ReadZip(folder / "book.epub"), "OEBPS/content.opf").bytes)
+                  .get<std::string>("package.metadata.dc:language"),
+              "en")
+        << stated;
   }
 }
 
@@ -142,7 +250,7 @@ EpubcheckResult RunEpubcheck(const std::string& book) {
 }
 
 // epubcheck starts a JVM, many seconds each: one test checks both
-// directions, the two runs side by side.
+// directions and the source's metadata, the two runs side by side.
 TEST(EpubBook, PassesEpubcheckInBothDirections) {
   if (std::system("command -v epubcheck >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "epubcheck is not installed (Debian package epubcheck)";
@@ -151,7 +259,8 @@ TEST(EpubBook, PassesEpubcheckInBothDirections) {
   const std::vector<BookPage> pages = ThreePages();
   std::vector<std::future<EpubcheckResult>> checks;
   for (bool rightToLeft : {false, true}) {
-    BookInfo info;
+    // The right-to-left book also carries everything a source's ComicInfo gives.
+    BookInfo info = rightToLeft ? MetadataInfo() : BookInfo();
     info.title = kHostileTitle;
     info.rightToLeft = rightToLeft;
     const std::string book = folder / (rightToLeft ? "rtl.epub" : "ltr.epub");

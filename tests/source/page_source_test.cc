@@ -120,4 +120,61 @@ TEST(PageSource, TheFirstPageForAPreviewKeepsThePageSizeLimit) {
   }
 }
 
+// Which ComicInfo.xml a book has, and what reading it gives.
+struct ComicInfoCase {
+  const char* what;
+  std::string format;                  // of the archive; empty: a folder
+  std::vector<TestEntry> entries;      // archive entries, or files of the folder
+  std::optional<std::string> bytes;    // std::nullopt: the book has none
+  std::string error;
+};
+
+TEST(PageSource, FindsTheBooksOwnComicInfoAndReadsItWithinItsLimit) {
+  const std::string tooLarge(kMaxComicInfoBytes + 1, ' ');
+  const std::string large = NoiseBytes(kMaxComicInfoBytes + 1, 3);
+  const std::string tooLargeReason = "it is larger than 1024 KiB, the limit for a ComicInfo.xml";
+  const ComicInfoCase cases[] = {
+      {"a zip without one", "zip", {{"p1.png", "p"}}, std::nullopt, ""},
+      {"a zip's, at its end", "zip", {{"p1.png", "p"}, {"ComicInfo.xml", "<A/>"}}, "<A/>", ""},
+      {"any case, the root's, not an inner folder's", "zip",
+       {{"Vol/ComicInfo.xml", "<Inner/>"}, {"Vol/p1.png", "p"}, {"comicinfo.XML", "<Root/>"}}, "<Root/>", ""},
+      {"only in an inner folder", "zip", {{"Vol/ComicInfo.xml", "<Inner/>"}, {"p1.png", "p"}}, std::nullopt, ""},
+      {"hidden", "zip", {{".ComicInfo.xml", "<A/>"}, {"p1.png", "p"}}, std::nullopt, ""},
+      {"in a solid 7z, after the pages", "7zip", {{"p1.png", "p"}, {"ComicInfo.xml", "<A/>"}}, "<A/>", ""},
+      {"in a tar", "ustar", {{"ComicInfo.xml", "<A/>"}, {"p1.png", "p"}}, "<A/>", ""},
+      {"an empty one", "zip", {{"ComicInfo.xml", ""}, {"p1.png", "p"}}, "", ""},
+      {"too large", "zip", {{"ComicInfo.xml", tooLarge}, {"p1.png", "p"}}, "", tooLargeReason},
+      {"a folder's", "", {{"p1.png", "p"}, {"ComicInfo.xml", "<A/>"}}, "<A/>", ""},
+      {"a folder's, any case", "", {{"p1.png", "p"}, {"COMICINFO.xml", "<A/>"}}, "<A/>", ""},
+      {"a folder's, too large", "", {{"p1.png", "p"}, {"ComicInfo.xml", large}}, "", tooLargeReason},
+      {"a folder without one", "", {{"p1.png", "p"}, {"Info.xml", "<A/>"}}, std::nullopt, ""},
+      {"a folder named so", "", {{"p1.png", "p"}, {"ComicInfo.xml/x", ""}}, std::nullopt, ""},
+  };
+  for (const ComicInfoCase& c : cases) {
+    TempFolder temp;
+    std::string book = temp / "book";
+    if (c.format.empty()) {
+      for (const TestEntry& entry : c.entries) {
+        fs::create_directories(fs::path(book + "/" + entry.name).parent_path());
+        WriteFile(book + "/" + entry.name, entry.bytes);
+      }
+    } else {
+      book += ".cbz";
+      const std::string bytes = ArchiveBytes(c.format, c.entries);
+      ASSERT_FALSE(bytes.empty()) << c.what;
+      WriteFile(book, bytes);
+    }
+    const PageSource source = c.format.empty() ? PageSource::ForFolder(book, false) : PageSource::ForArchive(book);
+    EXPECT_EQ(source.PageCount(), 1) << c.what << ": ComicInfo.xml is no page";
+    EXPECT_TRUE(source.Remarks().empty()) << c.what << ": " << source.Remarks().front();
+    EXPECT_TRUE(source.NotPages().empty()) << c.what;
+    const std::optional<ComicInfoFile> file = source.ReadComicInfo();
+    ASSERT_EQ(file.has_value(), c.bytes.has_value()) << c.what;
+    if (!file) continue;
+    EXPECT_EQ(file->error.value_or(""), c.error) << c.what;
+    EXPECT_EQ(file->bytes, *c.bytes) << c.what;
+    EXPECT_EQ(FeedAll(source).size(), 1u) << c.what;
+  }
+}
+
 }  // namespace
