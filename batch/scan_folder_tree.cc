@@ -37,7 +37,7 @@ class TreeScanner {
     Scan(folder, m_scan.root, contents);
   }
 
-  // An archive has no children: the root item alone, with its pages.
+  // An archive or a PDF has no children: the root item alone, with its pages.
   void ScanArchiveRoot(const std::string& archive) {
     m_scan.root = ArchiveItem(archive, m_scan.root.Name());
   }
@@ -87,10 +87,11 @@ class TreeScanner {
     }
   }
 
-  // An archive that cannot be listed stays in the tree with no pages and is
-  // not reported here: the run lists it again and reports it, once.
+  // An archive or PDF that cannot be listed stays in the tree with no pages
+  // and is not reported here: the run lists it again and reports it, once.
+  // Listing renders nothing, so the screen does not matter.
   FolderItem ArchiveItem(const std::string& path, const std::string& name) {
-    const PageSource pages = PageSource::ForArchive(path);
+    const PageSource pages = PageSource::ForBookFile(path, PdfScreen{});
     m_scan.imageCount += pages.PageCount();
     return FolderItem(name, FolderItem::Kind::kArchive, pages.PageCount());
   }
@@ -110,7 +111,7 @@ class TreeScanner {
       } else if (fs::is_regular_file(status)) {
         if (IsFolderPageName(name, m_allImageTypes)) {
           ++contents.images;
-        } else if (IsArchiveName(name)) {
+        } else if (IsBookFileName(name)) {
           contents.archives.push_back(name);
         }
       } else if (status.type() == fs::status_error) {
@@ -147,7 +148,7 @@ FolderScan ScanFolderTree(const std::string& folder, bool allImageTypes) {
   scan.root = FolderItem(FolderLeafName(folder));
   boost::system::error_code error;
   const fs::file_status status = fs::status(folder, error);
-  if (fs::is_regular_file(status) && IsArchiveName(folder)) {
+  if (fs::is_regular_file(status) && IsBookFileName(folder)) {
     TreeScanner(scan, allImageTypes).ScanArchiveRoot(folder);
     return scan;
   }

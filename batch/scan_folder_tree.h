@@ -30,9 +30,9 @@ struct FolderScan {
 };
 
 // Builds the folder tree below `folder` and counts its pages. Comic archives
-// (IsArchiveName) are books too: each is an item of its folder, after the
-// subfolders; `folder` itself may be an archive, which is then the root item
-// alone. Pages of folders follow IsFolderPageName(name, allImageTypes); an
+// and PDFs (IsBookFileName) are books too: each is an item of its folder
+// (of kind kArchive: a book in one file), after the subfolders; `folder`
+// itself may be one, which is then the root item alone. Pages of folders follow IsFolderPageName(name, allImageTypes); an
 // archive's count comes from its headers. Subfolders are
 // found by what their entries name, so a link to a folder is a folder; each
 // item's children are in natural order. A folder that cannot be listed, or
@@ -44,7 +44,7 @@ struct FolderScan {
 // count of 0. Throws nothing but std::bad_alloc.
 FolderScan ScanFolderTree(const std::string& folder, bool allImageTypes = false);
 
-// The name of the book of an archive: its file name without the extension.
+// The name of the book of an archive or PDF: its file name without the extension.
 std::string ArchiveBookName(const std::string& archiveFileName);
 
 #endif

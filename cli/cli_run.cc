@@ -35,7 +35,8 @@ SourceKind KindOfSource(const std::string& source) {
   boost::system::error_code error;
   const fs::file_status status = fs::status(source, error);
   if (fs::is_directory(status)) return SourceKind::kFolder;
-  if (fs::is_regular_file(status) && IsArchiveName(FolderLeafName(source))) {
+  // A PDF is a book in one file, as an archive is.
+  if (fs::is_regular_file(status) && IsBookFileName(FolderLeafName(source))) {
     return SourceKind::kArchive;
   }
   return SourceKind::kNeither;

@@ -19,7 +19,7 @@ packages=(
   nodejs
   clang libclang-rt-14-dev
   time
-  libqpdf-dev libpoppler-cpp-dev img2pdf
+  libpoppler-cpp-dev img2pdf
 )
 
 # Debian's npm, unless npm came with a nodejs package of another origin

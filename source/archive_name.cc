@@ -20,3 +20,7 @@ bool IsArchiveName(const std::string& name) {
   }
   return false;
 }
+
+bool IsPdfName(const std::string& name) { return EndsWithIgnoringCase(name, ".pdf"); }
+
+bool IsBookFileName(const std::string& name) { return IsArchiveName(name) || IsPdfName(name); }

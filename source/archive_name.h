@@ -9,4 +9,10 @@
 // a .cbz that is really a rar still opens.
 bool IsArchiveName(const std::string& name);
 
+// True when the name ends, ignoring case, in .pdf: a PDF is a book too.
+bool IsPdfName(const std::string& name);
+
+// A file that is a whole book: a comic archive or a PDF.
+bool IsBookFileName(const std::string& name);
+
 #endif

@@ -7,10 +7,12 @@
 #include <system_error>
 
 #include "engine/image_formats.h"
+#include "source/archive_name.h"
 #include "source/archive_page_stream.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
 #include "source/folder_page.h"
+#include "source/pdf_book.h"
 
 namespace {
 
@@ -136,7 +138,46 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
   return file;
 }
 
+PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
+  PageSource source;
+  source.m_path = pdf;
+  source.m_pdf = true;
+  source.m_screen = screen;
+  PdfListing listing = ListPdf(PdfInput::File(pdf));
+  source.m_remarks = std::move(listing.remarks);
+  source.m_error = std::move(listing.error);
+  // A page's extension is known only once it is read: listed by number.
+  for (int index = 0; index < listing.pageCount; ++index) {
+    source.m_names.push_back(PdfPageEntry(index, ""));
+  }
+  return source;
+}
+
+PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
+  return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
+}
+
+// Page by page in the PDF's order; a PDF that no longer opens fails every
+// page with the reason.
+void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
+  PdfPageReader reader(PdfInput::File(m_path), m_screen);
+  for (int position = 0; position < PageCount(); ++position) {
+    PdfPage read = reader.Read(position);
+    SourcePage page;
+    page.position = position;
+    page.entry = std::move(read.entry);
+    page.name = m_path + " (page " + std::to_string(position + 1) + ")";
+    page.bytes = std::move(read.bytes);
+    page.error = std::move(read.error);
+    if (!deliver(std::move(page))) return;
+  }
+}
+
 void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
+  if (m_pdf) {
+    FeedPdf(deliver);
+    return;
+  }
   if (!m_archive) {
     for (int position = 0; position < PageCount(); ++position) {
       SourcePage page;
@@ -188,9 +229,10 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
   }
 }
 
-PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allImageTypes) {
-  const PageSource source =
-      isArchive ? PageSource::ForArchive(bookPath) : PageSource::ForFolder(bookPath, allImageTypes);
+PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allImageTypes,
+                        PdfScreen screen) {
+  const PageSource source = isArchive ? PageSource::ForBookFile(bookPath, screen)
+                                      : PageSource::ForFolder(bookPath, allImageTypes);
   if (source.Error()) throw std::runtime_error(bookPath + ": " + *source.Error());
   if (source.PageCount() == 0) throw std::runtime_error(bookPath + ": it holds no page");
   PageBytes first;

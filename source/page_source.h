@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/archive_listing.h"
+#include "source/pdf_input.h"
 
 // Where a book's pages come from: a folder of image files, or a comic
 // archive read in memory. Either way the pages have one reading order (the
@@ -45,6 +46,13 @@ class PageSource {
   // listed has Error() and no pages.
   static PageSource ForFolder(const std::string& folder, bool allImageTypes);
   static PageSource ForArchive(const std::string& archive);
+  // A PDF's pages in the PDF's order, named "page-0001.jpg" and so on: a
+  // page that is one image is handed over as that image, unchanged when it
+  // is a JPEG; any other page is rendered to a PNG covering `screen`
+  // (pdf_book.h). The same limits as an archive's: pages, bytes, pixels.
+  static PageSource ForPdf(const std::string& pdf, PdfScreen screen);
+  // A book in one file (IsBookFileName): a PDF by its name, else an archive.
+  static PageSource ForBookFile(const std::string& path, PdfScreen screen);
 
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const { return static_cast<int>(m_names.size()); }
@@ -72,6 +80,10 @@ class PageSource {
   void Feed(const std::function<bool(SourcePage)>& deliver) const;
 
  private:
+  void FeedPdf(const std::function<bool(SourcePage)>& deliver) const;
+
+  bool m_pdf = false;
+  PdfScreen m_screen;  // PDFs: what a rendered page covers
   std::string m_path;
   bool m_archive = false;
   std::vector<std::string> m_names;           // reading order
@@ -90,6 +102,9 @@ struct PageBytes {
   std::string name;
   std::vector<unsigned char> bytes;
 };
-PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allImageTypes);
+// A book in one file (`isArchive`) may be a PDF, whose first page is
+// rendered to cover `screen` when it is not a single image.
+PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allImageTypes,
+                        PdfScreen screen = {});
 
 #endif

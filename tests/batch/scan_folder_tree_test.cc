@@ -142,6 +142,30 @@ TEST(ScanFolderTree, KeepsAnUnreadableArchiveForTheRunToReportOnce) {
   EXPECT_TRUE(alone.skippedFolders.empty());
 }
 
+// A PDF is a book in one file, as an archive is: an item after the
+// subfolders, among the archives in natural order, its pages counted.
+TEST(ScanFolderTree, ListsAPdfAsABookLikeAnArchive) {
+  TempFolder temp;
+  const std::string root = temp / "Root";
+  WriteText(root + "/Vol/p.png", "x");
+  WriteText(root + "/b10.cbz", "not really an archive");
+  const std::string pdf = std::string(VELLORA_SOURCE_DIR) + "/tests/source/data/jpeg-and-png-pages.pdf";
+  fs::copy_file(pdf, root + "/b9.PDF");
+
+  const FolderScan tree = ScanFolderTree(root);
+  EXPECT_EQ(Shape(tree.root), "Root(Vol,b9.PDF,b10.cbz)");
+  ASSERT_EQ(tree.root.Children().size(), 3u);
+  EXPECT_TRUE(tree.root.Children()[1].IsArchive());
+  EXPECT_EQ(tree.root.Children()[1].PageCount(), 4);
+  EXPECT_EQ(tree.imageCount, 5);
+
+  const FolderScan alone = ScanFolderTree(root + "/b9.PDF");
+  EXPECT_TRUE(alone.root.IsArchive());
+  EXPECT_EQ(alone.root.PageCount(), 4);
+  EXPECT_EQ(alone.imageCount, 4);
+  EXPECT_EQ(ArchiveBookName("b9.PDF"), "b9");
+}
+
 TEST(ScanFolderTree, GivesTheRootAloneForAPathThatIsNoFolder) {
   TempFolder temp;
   WriteText(temp / "file.png", "x");

@@ -1,0 +1,123 @@
+#include "source/pdf_book.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "source/archive_limits.h"
+#include "source/pdf_image_extract.h"
+
+namespace {
+
+// Opens `input` into `qpdf` and returns its pages. Throws qpdf's exceptions.
+std::vector<QPDFPageObjectHelper> OpenPages(QPDF& qpdf, const PdfInput& input) {
+  qpdf.setSuppressWarnings(true);
+  if (input.inMemory) {
+    qpdf.processMemoryFile(input.path.c_str(), reinterpret_cast<const char*>(input.data),
+                           input.size);
+  } else {
+    qpdf.processFile(input.path.c_str());
+  }
+  return QPDFPageDocumentHelper(qpdf).getAllPages();
+}
+
+std::string FirstWarnings(const std::vector<QPDFExc>& warnings) {
+  std::string text;
+  for (std::size_t i = 0; i < warnings.size() && i < 3; ++i) {
+    text += (i ? "; " : "") + std::string(warnings[i].what());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PdfTooManyPagesReason() {
+  return "the PDF has more than " + std::to_string(kMaxArchiveEntries) +
+         " pages, which no comic book needs";
+}
+
+PdfListing ListPdf(const PdfInput& input) {
+  PdfListing listing;
+  try {
+    QPDF qpdf;
+    const std::vector<QPDFPageObjectHelper> pages = OpenPages(qpdf, input);
+    const std::vector<QPDFExc> warnings = qpdf.getWarnings();
+    if (pages.size() > static_cast<std::size_t>(kMaxArchiveEntries)) {
+      listing.error = PdfTooManyPagesReason();
+    } else if (pages.empty()) {
+      listing.error = warnings.empty() ? "the PDF has no page"
+                                       : "qpdf finds no page in it: " + FirstWarnings(warnings);
+    } else {
+      listing.pageCount = static_cast<int>(pages.size());
+      if (!warnings.empty()) {
+        listing.remarks.push_back("damaged; qpdf reads what it can: " + FirstWarnings(warnings));
+      }
+    }
+  } catch (const std::exception& error) {
+    listing.error = error.what();
+  }
+  return listing;
+}
+
+std::string PdfPageEntry(int index, const std::string& extension) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", index + 1);
+  return "page-" + std::string(number) + extension;
+}
+
+PdfPageReader::PdfPageReader(PdfInput input, PdfScreen screen)
+    : m_qpdf(std::make_unique<QPDF>()), m_renderer(input), m_screen(screen) {
+  try {
+    m_pages = OpenPages(*m_qpdf, input);
+    if (m_pages.size() > static_cast<std::size_t>(kMaxArchiveEntries)) {
+      m_pages.clear();
+      m_error = PdfTooManyPagesReason();
+    }
+  } catch (const std::exception& error) {
+    m_pages.clear();
+    m_error = error.what();
+  }
+}
+
+PdfPageReader::~PdfPageReader() = default;
+
+int PdfPageReader::PageCount() const { return static_cast<int>(m_pages.size()); }
+
+PdfPage PdfPageReader::Read(int index) {
+  PdfPage page;
+  if (m_error) {
+    page.entry = PdfPageEntry(index, "");
+    page.error = m_error;
+    return page;
+  }
+  if (index < 0 || index >= PageCount()) {
+    page.entry = PdfPageEntry(index, "");
+    page.error = "the PDF has fewer pages now than when it was listed";
+    return page;
+  }
+  ExtractOutcome extracted = ExtractSingleImage(*m_qpdf, m_pages[static_cast<std::size_t>(index)]);
+  if (extracted.image) {
+    page.entry = PdfPageEntry(index, extracted.image->extension);
+    page.bytes = std::move(extracted.image->bytes);
+    return page;
+  }
+  if (extracted.error) {
+    page.entry = PdfPageEntry(index, "");
+    page.error = std::move(extracted.error);
+    return page;
+  }
+  RenderedPage rendered = m_renderer.Render(index, m_screen);
+  page.entry = PdfPageEntry(index, ".png");
+  if (rendered.error) {
+    page.error = std::move(rendered.error);
+  } else if (rendered.png.size() > kMaxPageBytes) {
+    page.error = PageTooLargeReason();
+  } else {
+    page.bytes = std::move(rendered.png);
+  }
+  return page;
+}
