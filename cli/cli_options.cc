@@ -34,6 +34,14 @@ po::options_description VisibleOptions() {
       ("right-to-left", "split spreads give the right half first (ImageProcessing.rightToLeft)")
       ("png-bits", po::value<std::string>()->value_name("4|8"),
        "bits per pixel of the gray pages (output.pngBitDepth)")
+      ("levels", po::value<std::string>()->value_name("off|auto"),
+       "auto: each page's paper becomes white and its ink black (ImageProcessing.levels)")
+      ("gamma", po::value<std::string>()->value_name("G"),
+       "gamma of the gray pages, 0.1 to 10: above 1 lightens the mid grays, below 1 darkens "
+       "them (ImageProcessing.gamma; default 1, none)")
+      ("trim", po::value<std::string>()->value_name("exact|tolerant"),
+       "tolerant: margins and gutters may hold specks and a page number and still be cut "
+       "(ImageProcessing.trim)")
       ("all-image-types", "take every readable image type as a page (input.allImageTypes)")
       ("threads,j", po::value<int>()->value_name("N"),
        "worker threads and pngcrush processes (general.numberOfThreads); "
@@ -62,7 +70,7 @@ std::string HelpText() {
        << VisibleOptions()
        << "\nThe settings are taken in this order, the later winning: the settings file,\n"
           "--device, each --set, --format --spreads --right-to-left --png-bits\n"
-          "--all-image-types, then --threads and --crush/--no-crush.\n"
+          "--levels --gamma --trim --all-image-types, then --threads and --crush/--no-crush.\n"
           "\nCtrl-C (or SIGTERM, SIGHUP) stops the run after the pages being converted;\n"
           "once more quits at once, leaving no half-written page behind.\n"
           "Exit status: 0 when every page was converted (warnings aside), 1 when pages or\n"
@@ -105,6 +113,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   text("format", options.format);
   text("spreads", options.spreads);
   text("png-bits", options.pngBits);
+  text("levels", options.levels);
+  text("gamma", options.gamma);
+  text("trim", options.trim);
   options.rightToLeft = values.count("right-to-left") > 0;
   options.allImageTypes = values.count("all-image-types") > 0;
   options.prune = values.count("prune") > 0;

@@ -20,6 +20,9 @@ struct CliOptions {
   std::optional<std::string> format;       // --format
   std::optional<std::string> spreads;      // --spreads
   std::optional<std::string> pngBits;      // --png-bits
+  std::optional<std::string> levels;       // --levels
+  std::optional<std::string> gamma;        // --gamma
+  std::optional<std::string> trim;         // --trim
   bool rightToLeft = false;                // --right-to-left
   bool allImageTypes = false;              // --all-image-types
   std::optional<int> threads;              // --threads

@@ -114,6 +114,9 @@ std::optional<std::string> ApplyCommandLine(const CliOptions& options,
       {"--format", "output.format", options.format},
       {"--spreads", "ImageProcessing.spreads", options.spreads},
       {"--png-bits", "output.pngBitDepth", options.pngBits},
+      {"--levels", "ImageProcessing.levels", options.levels},
+      {"--gamma", "ImageProcessing.gamma", options.gamma},
+      {"--trim", "ImageProcessing.trim", options.trim},
   };
   for (const KeyedOption& option : keyedOptions) {
     if (!option.value) continue;

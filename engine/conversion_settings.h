@@ -36,6 +36,9 @@ struct ConversionSettings {
   int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
   std::string spreads = "rotate";      // what a landscape page becomes: rotate, split or both
   bool rightToLeft = false;            // split spreads give the right half first
+  std::string levels = "off";          // auto: each page's paper to white, its ink to black
+  double gamma = 1.0;                  // on the gray before quantizing; above 1 lightens
+  std::string trim = "exact";          // tolerant: blank removal sees through specks and marks
 };
 
 #endif

@@ -1,8 +1,10 @@
 #include "engine/convert_image.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
+#include "engine/gamma.h"
 #include "engine/page_color.h"
 #include "engine/page_error.h"
 #include "engine/page_geometry.h"
@@ -13,15 +15,43 @@
 #include "engine/quantize.h"
 #include "engine/remove_blank_lines.h"
 #include "engine/settings_check.h"
+#include "engine/tolerant_trim.h"
+#include "engine/tonal_levels.h"
+#include "engine/tone_table.h"
 
 namespace {
 
 // One channel of gray: the luma of a colour page, channel 0 of anything else.
-void ReduceToGray(VImage& page, bool is_color) {
+// Automatic levels need the page's own white, so they take the luma at full
+// range instead of the 16..235 one.
+void ReduceToGray(VImage& page, bool is_color, bool full_range) {
   if (is_color) {
-    LumaOf(page).move_to(page);
+    (full_range ? FullRangeLumaOf(page) : LumaOf(page)).move_to(page);
   } else if (page.spectrum() > 1) {
     page.channel(0);
+  }
+}
+
+// The levels (judged on the whole gray page, margins included: they are the
+// surest paper) and the gamma as one table; nothing when both leave every
+// value as it is, so the default pipeline does not touch a sample.
+std::optional<ToneTable> ToneTableFor(const VImage& gray, const ConversionSettings& settings) {
+  std::optional<ToneTable> table;
+  if (settings.levels == "auto") {
+    if (const auto points = FindLevelPoints(HistogramOf(gray))) table = LevelsToneTable(*points);
+  }
+  if (settings.gamma != 1.0) {
+    const ToneTable gamma = GammaToneTable(settings.gamma);
+    table = table ? ComposeToneTables(*table, gamma) : gamma;
+  }
+  return table;
+}
+
+void RemoveBlanks(VImage& page, const ConversionSettings& settings) {
+  if (settings.trim == "tolerant") {
+    RemoveBlankLinesTolerantly(page, settings);
+  } else {
+    RemoveBlankLines(page, settings);
   }
 }
 
@@ -55,15 +85,20 @@ void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& set
   }
 }
 
-// Gray, blank lines out, upright, screen-sized, on the gray levels: one
+// Gray, blank lines out, upright, screen-sized, levels and gamma, on the gray levels: one
 // output page from one page (or half a spread) as loaded.
 VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette, VImage page,
                       bool turn, bool is_color, const std::string& inputPath) {
+  std::optional<ToneTable> tones;
   if (!settings.keepColorPictures) {
-    ReduceToGray(page, is_color);
-    if (settings.removeBlanks) RemoveBlankLines(page, settings);
+    ReduceToGray(page, is_color, settings.levels == "auto");
+    tones = ToneTableFor(page, settings);
+    if (settings.removeBlanks) RemoveBlanks(page, settings);
   }
   TurnAndScaleToDevice(page, turn, settings, inputPath);
+  // On the scaled page: fewer samples, and blank removal has judged the
+  // page's ink by its own grays, whatever the gamma.
+  if (tones) ApplyToneTable(page, *tones);
   if (!settings.keepOriginalColors && !settings.keepColorPictures) {
     QuantizeToPalette(page, palette, settings.dither).move_to(page);
   }

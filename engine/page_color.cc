@@ -30,3 +30,17 @@ VImage LumaOf(const VImage& rgb) {
   }
   return luma;
 }
+
+VImage FullRangeLumaOf(const VImage& rgb) {
+  VImage luma(rgb.width(), rgb.height(), 1, 1);
+  const std::size_t pixels = static_cast<std::size_t>(rgb.width()) * rgb.height();
+  const unsigned char* red = rgb.data(0, 0, 0, 0);
+  const unsigned char* green = rgb.data(0, 0, 0, 1);
+  const unsigned char* blue = rgb.data(0, 0, 0, 2);
+  unsigned char* target = luma.data();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    // The weights add up to 256: at most (65280 + 128) / 256 = 255.
+    target[i] = static_cast<unsigned char>((77 * red[i] + 150 * green[i] + 29 * blue[i] + 128) / 256);
+  }
+  return luma;
+}

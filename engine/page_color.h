@@ -12,4 +12,8 @@ bool IsColorPage(const VImage& page);
 // library's float formula: every intermediate is an exact float.
 VImage LumaOf(const VImage& rgb);
 
+// The luma at full range, Y = (77 R + 150 G + 29 B + 128) / 256: white stays
+// 255 and black 0. For automatic levels, which need the page's own white.
+VImage FullRangeLumaOf(const VImage& rgb);
+
 #endif

@@ -1,5 +1,7 @@
 #include "engine/settings_check.h"
 
+#include "engine/gamma.h"
+
 std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings) {
   if (settings.deviceWidth <= 0 || settings.deviceHeight <= 0) {
     return "the device size " + std::to_string(settings.deviceWidth) + " x " +
@@ -26,6 +28,16 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
       settings.format != "pdf") {
     return "format \"" + settings.format +
            "\" is none of auto, folder, cbz, epub, kepub, azw3 and pdf";
+  }
+  if (settings.levels != "off" && settings.levels != "auto") {
+    return "levels \"" + settings.levels + "\" is neither off nor auto";
+  }
+  // Also false for a NaN.
+  if (!(settings.gamma >= kMinGamma && settings.gamma <= kMaxGamma)) {
+    return "gamma " + std::to_string(settings.gamma) + " is outside 0.1 to 10";
+  }
+  if (settings.trim != "exact" && settings.trim != "tolerant") {
+    return "trim \"" + settings.trim + "\" is neither exact nor tolerant";
   }
   return std::nullopt;
 }

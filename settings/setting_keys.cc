@@ -1,6 +1,7 @@
 #include "settings/setting_keys.h"
 
 #include <locale>
+#include <sstream>
 #include <type_traits>
 
 #include <boost/optional.hpp>
@@ -56,6 +57,7 @@ const char* SettingValueForm(const SettingKey& key) {
       Overloaded{
           [](bool ConversionSettings::*) { return "a flag (true, false, 1 or 0)"; },
           [](int ConversionSettings::*) { return "an integer"; },
+          [](double ConversionSettings::*) { return "a number"; },
           [](std::string ConversionSettings::*) { return "a text"; },
           [](std::vector<int> ConversionSettings::*) { return "a colour table"; },
       },
@@ -73,6 +75,10 @@ bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& k
           },
           [&](int ConversionSettings::*field) {
             return TakeIfPresent(tree.get_optional<int>(path, ClassicTranslator<int>()),
+                                 settings.*field);
+          },
+          [&](double ConversionSettings::*field) {
+            return TakeIfPresent(tree.get_optional<double>(path, ClassicTranslator<double>()),
                                  settings.*field);
           },
           [&](std::string ConversionSettings::*field) {
@@ -96,6 +102,13 @@ void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                  },
                  [&](int ConversionSettings::*field) {
                    tree.put(path, settings.*field, ClassicTranslator<int>());
+                 },
+                 [&](double ConversionSettings::*field) {
+                   std::ostringstream text;
+                   text.imbue(std::locale::classic());
+                   text.precision(15);
+                   text << settings.*field;
+                   tree.put(path, text.str());
                  },
                  [&](std::string ConversionSettings::*field) {
                    tree.put(path, settings.*field);

@@ -12,10 +12,10 @@
 
 // One key of the settings file and the record field it stands for. The type
 // of the field decides how the value is read and written: a flag, an integer,
-// a text, or the colour table.
+// a number, a text, or the colour table.
 struct SettingKey {
   using Field = std::variant<bool ConversionSettings::*, int ConversionSettings::*,
-                             std::string ConversionSettings::*,
+                             double ConversionSettings::*, std::string ConversionSettings::*,
                              std::vector<int> ConversionSettings::*>;
 
   const char* section;
@@ -31,7 +31,7 @@ struct SettingKey {
 // `dither` is kept under both Color and ImageProcessing; a file may hold
 // either or both, and when both are there the later one decides.
 // `removeBlanks` is an integer field, so it is written as 1 or 0, not as a flag.
-inline constexpr std::array<SettingKey, 24> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 27> kSettingKeys = {{
     {"output", "createKindleFiles", &ConversionSettings::createKindleFiles},
     {"output", "deviceHeight", &ConversionSettings::deviceHeight},
     {"output", "deviceWidth", &ConversionSettings::deviceWidth},
@@ -56,6 +56,9 @@ inline constexpr std::array<SettingKey, 24> kSettingKeys = {{
     {"output", "pngBitDepth", &ConversionSettings::pngBitDepth, false},
     {"ImageProcessing", "spreads", &ConversionSettings::spreads, false},
     {"ImageProcessing", "rightToLeft", &ConversionSettings::rightToLeft, false},
+    {"ImageProcessing", "levels", &ConversionSettings::levels, false},
+    {"ImageProcessing", "gamma", &ConversionSettings::gamma, false},
+    {"ImageProcessing", "trim", &ConversionSettings::trim, false},
 }};
 
 // True when `settings` holds the default value of `key`.
@@ -68,7 +71,7 @@ std::string SettingPath(const SettingKey& key);
 const SettingKey* FindSettingKey(const std::string& path);
 
 // What the key's values look like, for messages: "a flag (true, false, 1 or 0)",
-// "an integer", "a text" or "a colour table".
+// "an integer", "a number", "a text" or "a colour table".
 const char* SettingValueForm(const SettingKey& key);
 
 // Copies the key's value from `tree` into its field. A flag or integer that
@@ -80,7 +83,8 @@ bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& k
                     ConversionSettings& settings);
 
 // Stores the key's field in `tree`: flags as "true"/"false", integers in
-// decimal, texts unchanged, the levels as ColorTableText.
+// decimal, numbers in decimal with at most 15 significant digits (so 0.1
+// stays "0.1"), texts unchanged, the levels as ColorTableText.
 void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                      const ConversionSettings& settings);
 

@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "engine/gamma.h"
 #include "settings/color_table.h"
 #include "settings/device_profiles.h"
 #include "settings/setting_keys.h"
@@ -49,6 +50,19 @@ std::optional<std::string> SettingChoiceProblem(const std::string& path,
         ReadAlone(*FindSettingKey(path), value, ConversionSettings());
     if (read && read->pngBitDepth != 4 && read->pngBitDepth != 8) {
       return Rejection(path, "4 or 8", value);
+    }
+  }
+  if (path == "ImageProcessing.levels" && !OneOf(value, {"off", "auto"})) {
+    return Rejection(path, "off or auto", value);
+  }
+  if (path == "ImageProcessing.trim" && !OneOf(value, {"exact", "tolerant"})) {
+    return Rejection(path, "exact or tolerant", value);
+  }
+  if (path == "ImageProcessing.gamma") {
+    const std::optional<ConversionSettings> read =
+        ReadAlone(*FindSettingKey(path), value, ConversionSettings());
+    if (read && !(read->gamma >= kMinGamma && read->gamma <= kMaxGamma)) {
+      return Rejection(path, "a number from 0.1 to 10", value);
     }
   }
   if (path == "Color.targetPixels") {

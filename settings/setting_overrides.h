@@ -25,7 +25,9 @@ std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
 // Why `value` cannot stand for the key at `path` even where it converts, or
 // nothing: output.format other than folder, cbz, epub or kepub;
 // ImageProcessing.spreads other than rotate, split or both;
-// output.pngBitDepth other than 4 or 8; a Color.targetPixels that is no
+// output.pngBitDepth other than 4 or 8; ImageProcessing.levels other than
+// off or auto, ImageProcessing.trim other than exact or tolerant, an
+// ImageProcessing.gamma outside 0.1..10; a Color.targetPixels that is no
 // colour table (ColorTableProblem). A value that does not convert at all is
 // not this function's business. The message names the key and the choices.
 std::optional<std::string> SettingChoiceProblem(const std::string& path,

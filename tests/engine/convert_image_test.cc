@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,10 @@ TEST(ConvertImage, FailuresThrowAndWriteNothing) {
       {"interpolation 0", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = 0; }},
       {"interpolation -1", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = -1; }},
       {"interpolation 7", 600, 800, [](ConversionSettings& s) { s.imageInterpolation = 7; }},
+      {"levels neither off nor auto", 100, 100, [](ConversionSettings& s) { s.levels = "on"; }},
+      {"gamma 0", 100, 100, [](ConversionSettings& s) { s.gamma = 0; }},
+      {"gamma not a number", 100, 100, [](ConversionSettings& s) { s.gamma = std::nan(""); }},
+      {"trim neither exact nor tolerant", 100, 100, [](ConversionSettings& s) { s.trim = "loose"; }},
       {"more than a PNG can hold", 100, 100, [](ConversionSettings& s) {
          s.deviceWidth = 2000000;
          s.deviceHeight = 2000000;

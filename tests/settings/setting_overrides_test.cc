@@ -36,6 +36,11 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
       {"output.format", "kepub", [](ConversionSettings& s) { s.format = "kepub"; }},
       {"ImageProcessing.spreads", "split", [](ConversionSettings& s) { s.spreads = "split"; }},
       {"output.pngBitDepth", "4", [](ConversionSettings& s) { s.pngBitDepth = 4; }},
+      {"ImageProcessing.levels", "auto", [](ConversionSettings& s) { s.levels = "auto"; }},
+      {"ImageProcessing.trim", "tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
+      {"ImageProcessing.gamma", "2.2", [](ConversionSettings& s) { s.gamma = 2.2; }},
+      {"ImageProcessing.gamma", "0.1", [](ConversionSettings& s) { s.gamma = 0.1; }},
+      {"ImageProcessing.gamma", "10", [](ConversionSettings& s) { s.gamma = 10; }},
       {"general.numberOfThreads", "1000", [](ConversionSettings& s) { s.numberOfThreads = 1000; }},
   };
   for (const OverrideCase& c : cases) {
@@ -123,6 +128,17 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
       {"ImageProcessing.spreads", "", "ImageProcessing.spreads takes rotate, split or both, not \"\""},
       {"output.pngBitDepth", "16", "output.pngBitDepth takes 4 or 8, not \"16\""},
       {"output.pngBitDepth", "four", "output.pngBitDepth takes an integer, not \"four\""},
+      {"ImageProcessing.levels", "on", "ImageProcessing.levels takes off or auto, not \"on\""},
+      {"ImageProcessing.trim", "Tolerant",
+       "ImageProcessing.trim takes exact or tolerant, not \"Tolerant\""},
+      {"ImageProcessing.gamma", "0.09",
+       "ImageProcessing.gamma takes a number from 0.1 to 10, not \"0.09\""},
+      {"ImageProcessing.gamma", "10.5",
+       "ImageProcessing.gamma takes a number from 0.1 to 10, not \"10.5\""},
+      {"ImageProcessing.gamma", "-1",
+       "ImageProcessing.gamma takes a number from 0.1 to 10, not \"-1\""},
+      {"ImageProcessing.gamma", "nan", "ImageProcessing.gamma takes a number, not \"nan\""},
+      {"ImageProcessing.gamma", "1.8x", "ImageProcessing.gamma takes a number, not \"1.8x\""},
       {"Color.targetPixels", "zzz", "Color.targetPixels: \"zzz\" is no hexadecimal colour (such as 808080)"},
       {"Color.targetPixels", "12,zz", "Color.targetPixels: \"zz\" is no hexadecimal colour (such as 808080)"},
       {"Color.targetPixels", "",
@@ -139,7 +155,7 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
 
 TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   const auto values = SettingValues(ConversionSettings());
-  ASSERT_EQ(values.size(), 24u);
+  ASSERT_EQ(values.size(), 27u);
   EXPECT_EQ(values.front(), std::make_pair(std::string("output.createKindleFiles"),
                                            std::string("true")));
   EXPECT_EQ(values[6], std::make_pair(std::string("general.numberOfThreads"), std::string("-1")));
@@ -148,8 +164,12 @@ TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   EXPECT_EQ(values[17], std::make_pair(std::string("ImageProcessing.pixelThreshold"),
                                        std::string("80")));
   EXPECT_EQ(values[19], std::make_pair(std::string("output.format"), std::string("folder")));
-  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.rightToLeft"),
-                                          std::string("false")));
+  EXPECT_EQ(values[23], std::make_pair(std::string("ImageProcessing.rightToLeft"),
+                                       std::string("false")));
+  EXPECT_EQ(values[24], std::make_pair(std::string("ImageProcessing.levels"), std::string("off")));
+  EXPECT_EQ(values[25], std::make_pair(std::string("ImageProcessing.gamma"), std::string("1")));
+  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.trim"),
+                                          std::string("exact")));
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ TEST_F(SettingsFileTest, SavingAChangedRecordWritesEveryValueUnderItsOwnKey) {
             "pixelThreshold=120\r\n"
             "spreads=both\r\n"
             "rightToLeft=true\r\n"
+            "levels=auto\r\n"
+            "gamma=1.8\r\n"
+            "trim=tolerant\r\n"
             "[input]\r\n"
             "allImageTypes=true\r\n");
 }
@@ -197,6 +200,12 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
       {"choices", "[output]\nformat=mobi\npngBitDepth=2\n[ImageProcessing]\nspreads=fold\n",
        {"output.format: mobi", "output.pngBitDepth: 2", "ImageProcessing.spreads: fold"},
        [](ConversionSettings&) {}},
+      {"tone and trim choices",
+       "[ImageProcessing]\nlevels=on\ngamma=0\ntrim=loose\n",
+       {"ImageProcessing.levels: on", "ImageProcessing.gamma: 0", "ImageProcessing.trim: loose"},
+       [](ConversionSettings&) {}},
+      {"a gamma that is no number", "[ImageProcessing]\ngamma=1,8\n",
+       {"ImageProcessing.gamma: 1,8"}, [](ConversionSettings&) {}},
       {"colour table that is not hex", "[Color]\ntargetPixels=12,zz\n",
        {"Color.targetPixels: 12,zz"},
        [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},

@@ -22,7 +22,7 @@ inline auto SettingFields(const ConversionSettings& s) {
                   s.detectionTolerance, s.pixelThreshold, s.usePngcrush, s.crusherOptions,
                   s.landscapeOutput, s.createKindleFiles, s.deviceHeight, s.deviceWidth,
                   s.numberOfThreads, s.removeBlanks, s.allImageTypes, s.format, s.device,
-                  s.pngBitDepth, s.spreads, s.rightToLeft);
+                  s.pngBitDepth, s.spreads, s.rightToLeft, s.levels, s.gamma, s.trim);
 }
 
 inline bool operator==(const ConversionSettings& a, const ConversionSettings& b) {
@@ -62,6 +62,9 @@ inline ConversionSettings ChangedSettings() {
   s.pngBitDepth = 4;
   s.spreads = "both";
   s.rightToLeft = true;
+  s.levels = "auto";
+  s.gamma = 1.8;
+  s.trim = "tolerant";
   return s;
 }
 

@@ -1,0 +1,208 @@
+// What automatic levels, gamma and tolerant trimming do to real pages, and
+// what they cost.
+//
+//   vellora_quality [--repeat N] PAGE...
+//
+// For each page, under each setting off and on:
+//   - white: the share of the page's paper that comes out pure white (255),
+//     black: the share of its ink that comes out pure black (0). Paper and
+//     ink are judged on the page before quantizing, with the default
+//     conversion's own gray: paper is every pixel within 12 of the most
+//     frequent value from 128 up, ink every pixel within 12 of the most
+//     frequent value up to 96 (no ink when that value holds under 0.1 % of
+//     the page). Blank removal is off for these, so that every setting sees
+//     the same pixels.
+//   - trimmed: the share of the gray page's area that exact and tolerant
+//     blank removal cut.
+//   - time: the CPU time of converting the page file into a PNG file (read,
+//     convert, write), the best of N runs, for the default settings, each
+//     new setting alone and all three together.
+// Prints Markdown tables.
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/convert_image.h"
+#include "engine/page_color.h"
+#include "engine/page_reader.h"
+#include "engine/remove_blank_lines.h"
+#include "engine/tolerant_trim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Variant {
+  const char* label;
+  std::function<void(ConversionSettings&)> change;
+};
+
+const std::vector<Variant>& Variants() {
+  static const std::vector<Variant> variants = {
+      {"default", [](ConversionSettings&) {}},
+      {"levels=auto", [](ConversionSettings& s) { s.levels = "auto"; }},
+      {"gamma=1.8", [](ConversionSettings& s) { s.gamma = 1.8; }},
+      {"trim=tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
+      {"all three", [](ConversionSettings& s) {
+         s.levels = "auto";
+         s.gamma = 1.8;
+         s.trim = "tolerant";
+       }},
+  };
+  return variants;
+}
+
+ConversionSettings Settings(const Variant& variant) {
+  ConversionSettings settings;
+  settings.numberOfThreads = 1;
+  variant.change(settings);
+  return settings;
+}
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+struct Classes {
+  std::vector<bool> paper, ink;
+  long paper_count = 0, ink_count = 0;
+};
+
+int ModeBetween(const std::array<long, 256>& histogram, int low, int high) {
+  int mode = low;
+  for (int v = low; v <= high; ++v) {
+    if (histogram[v] > histogram[mode]) mode = v;
+  }
+  return mode;
+}
+
+Classes ClassesOf(const VImage& gray) {
+  std::array<long, 256> histogram{};
+  for (const unsigned char sample : gray) ++histogram[sample];
+  const int paper = ModeBetween(histogram, 128, 255);
+  const int ink = ModeBetween(histogram, 0, 96);
+  const bool has_ink = histogram[ink] * 1000 >= static_cast<long>(gray.size());
+  Classes classes;
+  classes.paper.resize(gray.size());
+  classes.ink.resize(gray.size());
+  for (std::size_t i = 0; i < gray.size(); ++i) {
+    const int v = gray[i];
+    classes.paper[i] = std::abs(v - paper) <= 12;
+    classes.ink[i] = has_ink && std::abs(v - ink) <= 12;
+    classes.paper_count += classes.paper[i];
+    classes.ink_count += classes.ink[i];
+  }
+  return classes;
+}
+
+double Share(const std::vector<bool>& members, long count, const VImage& output, int level) {
+  if (count == 0) return -1;
+  long at = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) at += members[i] && output[i] == level;
+  return static_cast<double>(at) / count;
+}
+
+std::string Percent(double share) {
+  if (share < 0) return "–";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", 100 * share);
+  return text;
+}
+
+VImage GrayOf(const VImage& page) {
+  if (IsColorPage(page)) return LumaOf(page);
+  return page.get_channel(0);
+}
+
+double CutShare(const VImage& gray, void (*remove)(VImage&, const ConversionSettings&)) {
+  VImage trimmed = gray;
+  remove(trimmed, ConversionSettings());
+  return 1.0 - static_cast<double>(trimmed.width()) * trimmed.height() /
+                   (static_cast<double>(gray.width()) * gray.height());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeat = 3;
+  std::vector<std::string> pages;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else {
+      pages.push_back(argument);
+    }
+  }
+  if (pages.empty()) {
+    std::cerr << "usage: vellora_quality [--repeat N] PAGE...\n";
+    return 2;
+  }
+  const fs::path scratch = fs::temp_directory_path() / ("vellora-quality-" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  const VImage palette = BuildPalette(ConversionSettings().targetPixels);
+  const std::vector<Variant>& variants = Variants();
+  std::vector<double> total_time(variants.size(), 0);
+
+  std::cout << "| page | paper white: off | levels | levels+gamma | ink black: off | levels | "
+               "levels+gamma | trimmed: exact | tolerant |\n"
+               "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  std::vector<std::string> time_rows;
+  for (const std::string& path : pages) {
+    const VImage page = ReadPage(path);
+    ConversionSettings reference = Settings(variants[0]);
+    reference.keepOriginalColors = true;
+    reference.removeBlanks = 0;
+    const Classes classes = ClassesOf(ConvertPageImage(reference, palette, page, path).front());
+    std::vector<std::string> white, black;
+    for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
+      ConversionSettings settings = Settings(variants[k]);
+      settings.removeBlanks = 0;
+      settings.trim = "exact";
+      const VImage output = ConvertPageImage(settings, palette, page, path).front();
+      white.push_back(Percent(Share(classes.paper, classes.paper_count, output, 255)));
+      black.push_back(Percent(Share(classes.ink, classes.ink_count, output, 0)));
+    }
+    const VImage gray = GrayOf(page);
+    std::cout << "| " << fs::path(path).filename().string() << " | " << white[0] << " | "
+              << white[1] << " | " << white[2] << " | " << black[0] << " | " << black[1] << " | "
+              << black[2] << " | " << Percent(CutShare(gray, RemoveBlankLines)) << " | "
+              << Percent(CutShare(gray, RemoveBlankLinesTolerantly)) << " |\n";
+
+    const std::string output = (scratch / "page.png").string();
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      const ConversionSettings settings = Settings(variants[k]);
+      double best = 1e300;
+      for (int r = 0; r < repeat; ++r) {
+        const double start = CpuSeconds();
+        ConvertImage(settings, palette, path, output);
+        best = std::min(best, CpuSeconds() - start);
+      }
+      total_time[k] += best;
+    }
+  }
+  fs::remove_all(scratch);
+
+  std::cout << "\nCPU time of converting every page file into a PNG file, best of " << repeat
+            << " runs per page, one thread:\n\n"
+               "| settings | ms | added to the default |\n|---|---:|---:|\n";
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    char row[160];
+    std::snprintf(row, sizeof row, "| %s | %.1f | %+.1f %% |\n", variants[k].label,
+                  1000 * total_time[k], 100 * (total_time[k] / total_time[0] - 1));
+    std::cout << row;
+  }
+  return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What automatic levels, gamma and tolerant trimming do to real pages and
+# what they cost, written to bench/QUALITY.md.
+#
+#   bench/quality.sh
+#
+# Builds vellora_quality in release mode and runs it on ../shared/corpus/pages
+# (when present) and samples/pages.
+#
+# Environment: VELLORA_BENCH_BUILD (default build-quality-rel), REPEAT
+# (default 3), JOBS (build jobs, default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${VELLORA_BENCH_BUILD:-build-quality-rel}
+repeat=${REPEAT:-3}
+jobs=${JOBS:-2}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLORA_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target vellora_quality >/dev/null
+
+pages=()
+for folder in ../shared/corpus/pages samples/pages; do
+  [ -d "$folder" ] || continue
+  while IFS= read -r -d '' page; do pages+=("$page"); done \
+    < <(find "$folder" -type f \( -iname '*.jpg' -o -iname '*.png' \) -print0 | sort -z)
+done
+
+{
+  echo "# Levels, gamma and tolerant trimming on real pages"
+  echo
+  echo "Made by bench/quality.sh (release build) on $(date +%Y-%m-%d) from"
+  echo "../shared/corpus/pages and samples/pages. Machine: $(nproc) cores."
+  echo "Paper and ink are judged on each page as the default conversion grays it,"
+  echo "before quantizing and without blank removal: paper within 12 of the most"
+  echo "frequent value from 128 up, ink within 12 of the most frequent value up to 96"
+  echo "(see bench/quality.cc). Shares in percent; \"levels+gamma\" is levels=auto with"
+  echo "gamma=1.8. \"trimmed\" is the share of the gray page's area blank removal cuts."
+  echo
+  "$build/bench/vellora_quality" --repeat "$repeat" "${pages[@]}"
+} > bench/QUALITY.md
+echo "wrote bench/QUALITY.md"

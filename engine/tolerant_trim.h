@@ -1,0 +1,54 @@
+#ifndef VELLORA_ENGINE_TOLERANT_TRIM_H
+#define VELLORA_ENGINE_TOLERANT_TRIM_H
+
+#include <vector>
+
+#include "engine/cimg_config.h"
+#include "engine/conversion_settings.h"
+#include "engine/remove_blank_lines.h"
+
+// Blank removal that sees through scanner noise. Exact removal keeps every
+// line holding one dark pixel, so dust, JPEG noise or a page number keeps a
+// whole margin. Here:
+//
+// Ink. A pixel is dark at or below pixelThreshold, or at or below the
+// paper's value less 64, whichever is higher: the paper is the most frequent
+// value from 128 up, when it holds at least 0.3 % of the page (one value in
+// 33 of a tenth). A colour page's luma or a page drawn in mid tones keeps its
+// drawing this way, where the threshold alone would see nothing. A dark
+// pixel counts as ink when at
+// least two of its eight neighbours are dark too. A speck of one or two
+// pixels counts for nothing, while a line one pixel thin (a panel border,
+// straight or slanted) still counts in full. No blur or median is used: both
+// would erase such a border.
+//
+// Blank lines. A line is blank when its ink is at most 1/2000 of its length
+// or the detectionTolerance share, whichever allows more.
+//
+// Margin marks. The outermost run of content lines at each end of an axis is
+// a mark, and is dropped with the margin, when it is at most 5 % of the page
+// deep, its ink spans at most 25 % of the page across, and a gap of at least
+// 1 % of the page (2 lines at least) parts it from the next run inward: a
+// page number, a dust speck, a small stamp. Marks are dropped one after the
+// other while the next one qualifies; the last run of an axis always stays.
+// Rows are judged first; the ink of dropped rows is then taken out of the
+// column counts, so a page number in a corner does not hold a side margin.
+//
+// Inner gutters follow the blank-line rule alone (no mark is looked for
+// between panels), and tightness trims the runs as in exact removal. The
+// drawing's panels are never cut: every line with a panel's border in it
+// holds ink.
+struct TrimSpans {
+  std::vector<ContentSpan> columns;
+  std::vector<ContentSpan> rows;
+};
+
+// The lines the rule above keeps, judged on channel 0.
+TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings);
+
+// Cuts the lines FindTolerantSpans does not keep and closes the gaps; the
+// page keeps channel 0 only, and its full size when nothing is kept along
+// an axis.
+void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings);
+
+#endif

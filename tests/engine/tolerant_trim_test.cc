@@ -1,0 +1,160 @@
+#include "engine/tolerant_trim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/remove_blank_lines.h"
+#include "engine_test_support.h"
+
+namespace {
+
+const unsigned char kInk = 20;
+
+// Deterministic positions and light-gray noise.
+unsigned Next(unsigned& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+// A 600 x 800 scan: two panels with 3-pixel borders, [80, 520) x [100, 380)
+// and [80, 520) x [400, 680), a 20-row gutter between them; JPEG-like light
+// noise everywhere, single-pixel dust in the margins and the gutter, a few
+// 2 x 2 specks far out in the margins, and a page number below the drawing.
+VImage ScannedPage() {
+  VImage page(600, 800, 1, 1);
+  unsigned state = 12345;
+  for (unsigned char& sample : page) sample = static_cast<unsigned char>(225 + Next(state) % 31);
+  for (const int top : {100, 400}) {
+    page.draw_rectangle(80, top, 519, top + 279, &kInk);
+    page.draw_rectangle(83, top + 3, 516, top + 276, std::vector<unsigned char>{235}.data());
+    // Some drawing inside: a diagonal one pixel thin and a block.
+    page.draw_line(90, top + 10, 500, top + 260, &kInk);
+    page.draw_rectangle(200, top + 100, 260, top + 150, &kInk);
+  }
+  for (int k = 0; k < 400; ++k) {
+    const int x = static_cast<int>(Next(state) % 600);
+    const int y = static_cast<int>(Next(state) % 800);
+    const bool in_panel = x >= 80 && x < 520 && ((y >= 100 && y < 380) || (y >= 400 && y < 680));
+    if (!in_panel) page(x, y) = 0;
+  }
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{15, 300}, {40, 600}, {560, 50}, {300, 20}, {575, 720}}) {
+    page.draw_rectangle(x, y, x + 1, y + 1, &kInk);
+  }
+  // "12": two digits 10 x 16, strokes 2 pixels wide.
+  for (const int left : {285, 301}) {
+    page.draw_rectangle(left, 730, left + 9, 745, &kInk);
+    page.draw_rectangle(left + 2, 732, left + 7, 743, std::vector<unsigned char>{240}.data());
+  }
+  return page;
+}
+
+int SpanLength(const std::vector<ContentSpan>& spans) {
+  int total = 0;
+  for (const ContentSpan& span : spans) total += span.second - span.first;
+  return total;
+}
+
+// Every line of [first, last) lies in some span.
+bool Holds(const std::vector<ContentSpan>& spans, int first, int last) {
+  for (int line = first; line < last; ++line) {
+    bool held = false;
+    for (const ContentSpan& span : spans) held = held || (span.first <= line && line < span.second);
+    if (!held) return false;
+  }
+  return true;
+}
+
+TEST(TolerantTrim, KeepsTheDrawingAndLosesNoisyMarginsAndThePageNumber) {
+  const VImage page = ScannedPage();
+  const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+  ASSERT_FALSE(spans.columns.empty());
+  ASSERT_FALSE(spans.rows.empty());
+  EXPECT_NEAR(spans.columns.front().first, 80, 2);
+  EXPECT_NEAR(spans.columns.back().second, 520, 2);
+  EXPECT_NEAR(spans.rows.front().first, 100, 2);
+  EXPECT_NEAR(spans.rows.back().second, 680, 2);
+  // Both panels whole, and the dusty gutter between them gone.
+  EXPECT_TRUE(Holds(spans.columns, 80, 520));
+  EXPECT_TRUE(Holds(spans.rows, 100, 380));
+  EXPECT_TRUE(Holds(spans.rows, 400, 680));
+  EXPECT_NEAR(SpanLength(spans.rows), 560, 4);
+
+  VImage trimmed = page;
+  RemoveBlankLinesTolerantly(trimmed, DefaultSettings());
+  EXPECT_EQ(trimmed.width(), SpanLength(spans.columns));
+  EXPECT_EQ(trimmed.height(), SpanLength(spans.rows));
+
+  // Exact removal keeps the margins for the specks and the page number.
+  VImage mask = page;
+  BinarizeImage(mask, 80);
+  const std::vector<ContentSpan> exact_columns = FindContentSpans(DefaultSettings(), mask, 0);
+  const std::vector<ContentSpan> exact_rows = FindContentSpans(DefaultSettings(), mask, 1);
+  EXPECT_LE(exact_columns.front().first, 15);
+  EXPECT_GE(exact_columns.back().second, 577);
+  EXPECT_LE(exact_rows.front().first, 20);
+  EXPECT_GE(exact_rows.back().second, 746);
+}
+
+struct MarkCase {
+  std::string what;
+  int x0, y0, x1, y1;  // a filled block beside a drawing [100, 500) x [100, 700)
+  bool kept;
+};
+
+// What counts as a mark, and what stays as drawing.
+TEST(TolerantTrim, OnlySmallMarksSetApartInAMarginAreDropped) {
+  const std::vector<MarkCase> cases = {
+      {"page number below", 280, 740, 310, 760, false},
+      {"dust speck in the side margin", 30, 400, 33, 403, false},
+      {"stamp in a corner", 540, 750, 570, 770, false},
+      {"caption as wide as the drawing", 100, 740, 500, 760, true},
+      {"tall block beside the drawing", 530, 100, 560, 700, true},
+      {"small mark touching the drawing", 280, 700, 310, 720, true},
+      {"small mark one pixel from the drawing", 280, 701, 310, 720, true},
+  };
+  for (const MarkCase& c : cases) {
+    VImage page(600, 800, 1, 1, 250);
+    page.draw_rectangle(100, 100, 499, 699, &kInk);
+    page.draw_rectangle(c.x0, c.y0, c.x1 - 1, c.y1 - 1, &kInk);
+    const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+    const bool kept = Holds(spans.columns, c.x0, c.x1) && Holds(spans.rows, c.y0, c.y1);
+    EXPECT_EQ(kept, c.kept) << c.what;
+    EXPECT_TRUE(Holds(spans.columns, 100, 500) && Holds(spans.rows, 100, 700)) << c.what;
+  }
+}
+
+TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {
+  VImage page(400, 500, 1, 1, 255);
+  page.draw_rectangle(50, 60, 349, 439, &kInk, 1.0f, ~0U);  // outline only
+  for (int k = 0; k < 30; ++k) page(10 + 13 * k, 480) = 0;  // a dotted scanner line
+  const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+  ASSERT_EQ(spans.columns.size(), 1u);
+  ASSERT_EQ(spans.rows.size(), 1u);
+  EXPECT_EQ(spans.columns[0], ContentSpan(50, 350));
+  EXPECT_EQ(spans.rows[0], ContentSpan(60, 440));
+}
+
+TEST(TolerantTrim, APageOfDustAloneKeepsItsSize) {
+  VImage page(300, 200, 1, 3, 250);
+  page(10, 10) = 0;
+  page(200, 150) = 0;
+  RemoveBlankLinesTolerantly(page, DefaultSettings());
+  EXPECT_EQ(page.width(), 300);
+  EXPECT_EQ(page.height(), 200);
+  EXPECT_EQ(page.spectrum(), 1);
+}
+
+TEST(TolerantTrim, TightnessTrimsTheRunsAsExactRemovalDoes) {
+  VImage page(300, 300, 1, 1, 255);
+  page.draw_rectangle(50, 50, 249, 249, &kInk);
+  ConversionSettings settings = DefaultSettings();
+  settings.tightness = 4;
+  const TrimSpans spans = FindTolerantSpans(page, settings);
+  ASSERT_EQ(spans.columns.size(), 1u);
+  EXPECT_EQ(spans.columns[0], ContentSpan(52, 248));
+  EXPECT_EQ(spans.rows[0], ContentSpan(52, 248));
+}
+
+}  // namespace
