@@ -121,18 +121,35 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
 
   try {
     m_palette = BuildPalette(m_settings.targetPixels);
-    ConvertItem(m_tree, m_sourceFolder, "", m_rootName);
+    const int workers = std::max(1, std::min(m_settings.numberOfThreads, kMaxThreadCount));
+    m_builder = std::make_unique<BookBuilder>(workers);
+    // Enough books in flight that a tree of one-page books keeps every
+    // worker busy; few enough that their open writers cost little.
+    m_booksInFlight = static_cast<std::size_t>(workers) + 1;
+    try {
+      ConvertItem(m_tree, m_sourceFolder, "", m_rootName);
+      FinishBooks(true);
+    } catch (...) {
+      m_collected = nullptr;
+      FinishBooks(true);
+      throw;
+    }
     // Only a walk that saw the whole tree can tell what is gone.
     if (!m_flags.Halted()) m_root->SettleStaleBooks(m_prune);
   } catch (const std::exception& error) {
     Report({RunProblem::Kind::RunAborted, m_sourceFolder, error.what()});
   }
+  // Every worker ended and every writer gone before the staging goes.
+  m_pending.clear();
+  m_builder.reset();
   m_root->Close();
+  if (m_root->Full()) ReportWriteError(m_outputFolder, m_sourceFolder, ENOSPC);
 
   // The books not reached count as the scan counted them; the rest as
   // their sources listed them when the run got there.
-  m_summary.pagesNotConverted = std::max(0, m_summary.pagesFound + (m_pageTotal - m_pagesReached) -
-                                                m_summary.pagesConverted - m_summary.pagesFailed);
+  m_summary.pagesNotConverted =
+      std::max(0, m_summary.pagesFound + m_pagesGone + (m_pageTotal - m_pagesReached) -
+                      m_summary.pagesConverted - m_summary.pagesFailed);
   m_summary.stopped = m_flags.stopRequested.load();
   m_summary.outputFull = m_flags.outputFull.load();
   m_observer.OnStatusText(" ");
@@ -213,11 +230,57 @@ void ConversionRun::ConvertChildren(const FolderItem& item, const std::string& s
   }
 }
 
+// A book in flight: begun, its pages handed to the workers, finished and
+// published later, in the order the walk met it.
+struct ConversionRun::PendingBook {
+  std::vector<RunProblem> early;  // met while it was begun; said when it is finished
+  std::string sourcePath;
+  std::string relativePath;
+  OutputRoot::Name name;
+  std::string target;
+  std::string staged;
+  std::unique_ptr<PageSource> source;
+  std::unique_ptr<BookWriter> writer;
+  std::unique_ptr<ConversionSettings> settings;  // this book's own, when they differ
+  BookBuildSetup setup;
+  BookBuilder::Book* book = nullptr;  // none: nothing to convert, only `early` to say
+};
+
 void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourcePath,
                                 const std::string& relativePath, const std::string& baseName) {
-  const PageSource source = item.IsArchive()
-                                ? PageSource::ForArchive(sourcePath)
-                                : PageSource::ForFolder(sourcePath, m_settings.allImageTypes);
+  auto pending = std::make_unique<PendingBook>();
+  pending->sourcePath = sourcePath;
+  pending->relativePath = relativePath;
+  m_collected = &pending->early;
+  BeginBook(item, baseName, *pending);
+  m_collected = nullptr;
+  if (pending->book) m_builder->Feed(*pending->book);
+  m_pending.push_back(std::move(pending));
+  FinishBooks(false);
+}
+
+// Finishes the books at the front that are done, and more while too many
+// are in flight; `all`: every one, waiting for them.
+void ConversionRun::FinishBooks(bool all) {
+  while (!m_pending.empty()) {
+    PendingBook& front = *m_pending.front();
+    const bool due = all || m_pending.size() > m_booksInFlight || !front.book ||
+                     m_builder->IsDone(*front.book);
+    if (!due) return;
+    FinishBook(front);
+    m_pending.pop_front();
+  }
+}
+
+void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseName,
+                              PendingBook& pending) {
+  const std::string& sourcePath = pending.sourcePath;
+  const std::string& relativePath = pending.relativePath;
+  pending.source = std::make_unique<PageSource>(
+      item.IsArchive()
+          ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
+          : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
+  const PageSource& source = *pending.source;
   if (source.Error()) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath,
             "it can not be read: " + *source.Error()});
@@ -234,18 +297,29 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
   }
   m_summary.pagesFound += source.PageCount();
   m_pagesReached += item.PageCount();
+  if (source.PageCount() < item.PageCount()) {
+    // Gone between the scan and the run: counted, so the bar and the
+    // summary still add up, and said.
+    const int gone = item.PageCount() - source.PageCount();
+    m_pagesGone += gone;
+    m_progress.Add(m_settings.usePngcrush ? 2 * gone : gone);
+    Report({RunProblem::Kind::FolderWarning, sourcePath,
+            (boost::format("%1% %2% listed when the source was scanned %3% gone") % gone %
+             (gone == 1 ? "page" : "pages") % (gone == 1 ? "is" : "are"))
+                .str()});
+  }
   // A folder without pages is no book: no folder, no bookkeeping files.
   if (source.PageCount() == 0) return;
 
-  OutputRoot::Name name;
+  OutputRoot::Name& name = pending.name;
   if (auto problem = m_root->ChooseName(baseName, relativePath, name)) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
     return;
   }
-  const std::string target = JoinPath(m_outputFolder, name.name);
+  pending.target = JoinPath(m_outputFolder, name.name);
+  const std::string& target = pending.target;
   const int number = ++m_bookCount;
-  const std::string staged =
-      m_root->StagingPath(number, m_format == BookFormat::kFolder ? "" : ".book");
+  pending.staged = m_root->StagingPath(number, m_format == BookFormat::kFolder ? "" : ".book");
   BookInfo info;
   info.title = baseName;  // never the "_2" of its name; a ComicInfo Title replaces it
   if (const std::optional<ComicInfoFile> comicInfo = source.ReadComicInfo()) {
@@ -260,17 +334,23 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
   info.rightToLeft = m_settings.rightToLeft || info.manga == "YesAndRightToLeft";
   info.blackAndWhite = !m_settings.keepColorPictures;
 
-  std::unique_ptr<BookWriter> writer;
   try {
-    writer = StartBookWriter(m_disk, m_format, staged, name.name, info,
-                             m_format == BookFormat::kFolder && m_settings.createKindleFiles);
+    pending.writer =
+        StartBookWriter(m_disk, m_format, pending.staged, name.name, info,
+                        m_format == BookFormat::kFolder && m_settings.createKindleFiles);
   } catch (const DiskError& error) {
     ReportWriteError(target, sourcePath, error.systemError());
     return;
   }
 
-  BookBuildSetup setup;
+  BookBuildSetup& setup = pending.setup;
   setup.settings = &m_settings;
+  if (info.rightToLeft != m_settings.rightToLeft) {
+    // A manga by its ComicInfo: its spreads' halves come right first too.
+    pending.settings = std::make_unique<ConversionSettings>(m_settings);
+    pending.settings->rightToLeft = info.rightToLeft;
+    setup.settings = pending.settings.get();
+  }
   setup.palette = &m_palette;
   setup.pageFormat = m_pageFormat;
   setup.disk = &m_disk;
@@ -283,7 +363,17 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
     setup.workingFolder = m_root->StagingFolder();
     setup.status = [this](const std::string& text) { m_observer.OnStatusText(text); };
   }
-  BookBuildResult result = BuildBook(setup, source, *writer);
+  pending.book = &m_builder->Begin(setup, source, *pending.writer);
+}
+
+void ConversionRun::FinishBook(PendingBook& pending) {
+  for (RunProblem& problem : pending.early) Report(std::move(problem));
+  if (!pending.book) return;
+  const std::string& sourcePath = pending.sourcePath;
+  const std::string& target = pending.target;
+  std::unique_ptr<BookWriter>& writer = pending.writer;
+  BookBuildResult result = m_builder->Finish(*pending.book);
+  pending.book = nullptr;
   for (RunProblem& problem : result.problems) Report(std::move(problem));
   m_summary.pagesCrushed += result.pagesCrushed;
   m_summary.pagesNotCrushed += result.pagesNotCrushed;
@@ -307,13 +397,22 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
     return;
   }
   writer.reset();
-  if (auto problem = m_root->Publish(staged, name, relativePath, std::move(content))) {
-    Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
-    RemoveTree(m_disk, staged);
+  if (auto problem =
+          m_root->Publish(pending.staged, pending.name, pending.relativePath, std::move(content))) {
+    RemoveTree(m_disk, pending.staged);
+    // A record that cannot be saved for a full disk stops the run as a
+    // full disk anywhere else does.
+    if (m_root->Full()) {
+      ReportWriteError(target, sourcePath, ENOSPC);
+    } else {
+      Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
+    }
     return;
   }
   m_summary.pagesConverted += result.pagesConverted;
   ++m_summary.foldersConverted;
+  // Published, but the record after it met a full disk: no more books.
+  if (m_root->Full()) ReportWriteError(target, sourcePath, ENOSPC);
 }
 
 void ConversionRun::ReportWriteError(const std::string& target, const std::string& sourcePath,
@@ -331,6 +430,10 @@ void ConversionRun::ReportWriteError(const std::string& target, const std::strin
 }
 
 void ConversionRun::Report(RunProblem problem) {
+  if (m_collected) {
+    m_collected->push_back(std::move(problem));
+    return;
+  }
   if (problem.kind == RunProblem::Kind::PageFailed) ++m_summary.pagesFailed;
   if (problem.kind == RunProblem::Kind::FolderSkipped) ++m_summary.foldersSkipped;
   if (problem.kind == RunProblem::Kind::PageWarning) ++m_summary.pagesWarned;

@@ -1,12 +1,14 @@
 #ifndef VELLORA_BATCH_CONVERSION_RUN_H
 #define VELLORA_BATCH_CONVERSION_RUN_H
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "batch/book_builder.h"
 #include "batch/folder_item.h"
 #include "batch/output_root.h"
 #include "batch/progress_view.h"
@@ -64,8 +66,12 @@ class ConversionRun {
                    const std::string& relativePath, const std::string& baseName);
   void ConvertChildren(const FolderItem& item, const std::string& sourcePath,
                        const std::string& relativePath);
+  struct PendingBook;
   void ConvertBook(const FolderItem& item, const std::string& sourcePath,
                    const std::string& relativePath, const std::string& baseName);
+  void BeginBook(const FolderItem& item, const std::string& baseName, PendingBook& pending);
+  void FinishBook(PendingBook& pending);
+  void FinishBooks(bool all);
   void Report(RunProblem problem);
   // A book that could not be written: a full disk stops the run, said once;
   // anything else skips the book.
@@ -89,8 +95,13 @@ class ConversionRun {
   std::string m_rootName;  // the root book's name, from the real source
   int m_bookCount = 0;
   int m_pagesReached = 0;  // the scan's count of the books the walk reached
+  int m_pagesGone = 0;     // of those, pages gone from their books since the scan
   VImage m_palette;
   std::unique_ptr<OutputRoot> m_root;
+  std::unique_ptr<BookBuilder> m_builder;
+  std::deque<std::unique_ptr<PendingBook>> m_pending;
+  std::size_t m_booksInFlight = 1;
+  std::vector<RunProblem>* m_collected = nullptr;  // while a book is begun: its problems wait
 
   RunFlags m_flags;
   RunProgress m_progress;

@@ -15,8 +15,9 @@ std::string SummaryText(const RunSummary& summary, const std::vector<ReportGroup
     text << "The output file system is full: the run stopped after the pages in flight\n";
   }
   if (verdict == RunVerdict::kNothingToConvert) text << "No pages found in " << context.source << "\n";
-  text << boost::format("Converted %1% folders, %2% pages, into %3%\n") %
-              summary.foldersConverted % summary.pagesConverted % context.outputRoot;
+  text << boost::format("Converted %1% %2%, %3% %4%, into %5%\n") % summary.foldersConverted %
+              (summary.foldersConverted == 1 ? "folder" : "folders") % summary.pagesConverted %
+              (summary.pagesConverted == 1 ? "page" : "pages") % context.outputRoot;
   text << "Pages failed: " << summary.pagesFailed << "\n";
   if (summary.pagesNotConverted > 0) {
     text << "Pages not converted: " << summary.pagesNotConverted

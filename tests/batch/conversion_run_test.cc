@@ -619,3 +619,39 @@ TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Books are converted side by side when they are short (idle workers take
+// the next book's pages), yet the output, the order of what is said and the
+// summary are those of one book after another.
+TEST_F(ConversionRunTest, BooksSideBySideGiveWhatOneAfterAnotherGives) {
+  for (int book = 0; book < 8; ++book) {
+    for (int page = 0; page <= book % 3; ++page) {
+      WritePage(Source() + "/B" + std::to_string(book) + "/p" + std::to_string(page) + ".png",
+                30 + book, 40 + page);
+    }
+  }
+  WriteText(Source() + "/B2/broken.png", "not a png");
+  WriteText(Source() + "/B5/page.jpeg", "looks like an image");
+  auto runWith = [&](int threads) {
+    fs::remove_all(Output());
+    m_settings.numberOfThreads = threads;
+    m_observer = RecordingObserver();
+    m_scanned = false;
+    const auto summary = Run();
+    EXPECT_TRUE(summary);
+    std::vector<std::string> said;
+    for (const RunProblem& problem : m_observer.problems) {
+      said.push_back(std::to_string(static_cast<int>(problem.kind)) + " " + problem.path);
+    }
+    return std::make_tuple(FilesOf(Output()), said, summary ? summary->pagesConverted : -1,
+                           summary ? summary->pagesFailed : -1);
+  };
+  const auto oneAtATime = runWith(1);
+  EXPECT_EQ(std::get<2>(oneAtATime), 15);
+  EXPECT_EQ(std::get<3>(oneAtATime), 1);
+  for (const int threads : {2, 4}) EXPECT_EQ(runWith(threads), oneAtATime) << threads << " threads";
+}
+
+}  // namespace

@@ -192,6 +192,10 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
         EXPECT_EQ(m_observer.messages.size(), 1u) << label;
       } else {
         EXPECT_NE(VerdictOf(*summary), RunVerdict::kClean) << label << ": the fault went unsaid";
+        // A full disk anywhere but at a removal stops the run.
+        if ((error == ENOSPC || error == EDQUOT) && call != Call::kRemove) {
+          EXPECT_TRUE(summary->outputFull) << label << ": a full disk did not stop the run";
+        }
         for (const ReportGroup& group : GroupRunProblems(*summary, {})) {
           EXPECT_EQ(group.heading.find('%'), std::string::npos) << label << group.heading;
           EXPECT_FALSE(group.lines.empty()) << label << group.heading;

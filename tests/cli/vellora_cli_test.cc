@@ -202,7 +202,7 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
   const std::set<std::string> expected = {
       "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
       "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
-      "--levels", "--gamma", "--trim", "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
+      "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
       "--save-settings", "-h", "--help", "--version"};
   EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
   for (const char* part : {"Exit status", "130", "more than 256", "SIGHUP", "comic archive"}) {
@@ -238,9 +238,6 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"--format", "mobi", "S"}, "folder, cbz, epub, kepub, azw3 or pdf"},
       {{"--spreads", "fold", "S"}, "rotate, split or both"},
       {{"--png-bits", "2", "S"}, "4 or 8"},
-      {{"--levels", "on", "S"}, "off or auto"},
-      {{"--gamma", "0", "S"}, "0.1 to 10"},
-      {{"--trim", "loose", "S"}, "exact or tolerant"},
       {{"-s", "missing.ini", "S"}, "missing.ini"},
       {{"-s", "folder.ini", "S"}, "folder.ini(1): read error"},
       {{"-s", "garbage.ini", "S"}, "garbage.ini(1): unmatched '['"},
@@ -341,7 +338,7 @@ TEST_F(VelloraCliTest, ConvertsAComicArchiveGivenAsSource) {
   WriteText(m_temp / "Book.cbz", ArchiveBytes("zip", {{"p1.png", ReadBytes(m_temp / "S/p1.png")}}));
   const CliResult result = Run({"-s", "small.ini", "-o", "Out", "Book.cbz"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(Contains(result.out, "Converted 1 folders, 1 pages")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "Converted 1 folder, 1 page")) << result.out;
   EXPECT_EQ(PngSize(m_temp / "Out/Book/000000.png").second, 40);
 }
 
@@ -375,7 +372,7 @@ TEST_F(VelloraCliTest, DrawsAProgressBarOnATerminal) {
       << screen;
   EXPECT_TRUE(Contains(screen, " pages/s  0:00 left"));
   EXPECT_FALSE(Contains(screen, "Processed:"));
-  EXPECT_TRUE(Contains(screen, "Converted 1 folders, 2 pages"));
+  EXPECT_TRUE(Contains(screen, "Converted 1 folder, 2 pages"));
 }
 
 TEST_F(VelloraCliTest, ReportsFailedPagesAndEndsWithStatusOne) {
@@ -437,8 +434,6 @@ TEST_F(VelloraCliTest, OptionsReachTheSettingsInTheirOrder) {
         "--all-image-types"},
        {"format=cbz\r\n", "spreads=both\r\n", "rightToLeft=true\r\n", "pngBitDepth=4\r\n",
         "allImageTypes=true\r\n"}},
-      {{"--levels", "auto", "--gamma", "1.8", "--trim", "tolerant"},
-       {"levels=auto\r\n", "gamma=1.8\r\n", "trim=tolerant\r\n"}},
       {{"--device", id}, {device, width, height}},
       {{"--set", "output.device=" + id}, {device, width, height}},
       // --device comes first wherever it stands, so an explicit size wins.
