@@ -6,6 +6,7 @@
 #include "book/cbz_book.h"
 #include "book/epub_book.h"
 #include "book/folder_book_writer.h"
+#include "book/pdf_book.h"
 
 std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const std::string& path,
                                             const std::string& folderName, const BookInfo& info,
@@ -18,10 +19,10 @@ std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const
     case BookFormat::kEpub:
     case BookFormat::kKepub:
       return std::make_unique<EpubBookWriter>(disk, path, folderName, info);
+    case BookFormat::kPdf:
+      return std::make_unique<PdfBookWriter>(disk, path, folderName, info);
     case BookFormat::kAzw3:
       return std::make_unique<Azw3BookWriter>(disk, path, folderName, info);
-    case BookFormat::kPdf:
-      throw std::runtime_error(folderName + ": this kind of book can not be written yet");
     case BookFormat::kFolder:
       break;
   }

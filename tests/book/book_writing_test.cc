@@ -126,6 +126,8 @@ TEST_P(BookWritingTest, HoldsEveryPageInOrderAndSaysWhatItWrote) {
   const BookContent content = WriteBook(GetParam(), book, Info(), pages);
   ExpectContentOnDisk(GetParam(), book, content);
 
+  // A PDF's pages are images, not files: pdf_book_test reads them back.
+  if (GetParam() == BookFormat::kPdf) return;
   const std::vector<std::string> names =
       IsBookFile(GetParam()) ? std::vector<std::string>{"000000.png", "000001.png", "000002.png"}
                              : std::vector<std::string>{"000000.png", "000002.png", "000003.png"};
@@ -201,7 +203,9 @@ TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
   const FaultyDisk::Call calls[] = {FaultyDisk::Call::kWrite, FaultyDisk::Call::kSync,
                                     FaultyDisk::Call::kMakeFolder, FaultyDisk::Call::kRemove};
   const int errors[] = {ENOSPC, EIO, EROFS, ENAMETOOLONG};
-  EXPECT_GT(counter.Calls(FaultyDisk::Call::kWrite), static_cast<int>(pages.size()));
+  // A PDF goes out whole at the end; these small pages fit in one write.
+  EXPECT_GT(counter.Calls(FaultyDisk::Call::kWrite),
+            GetParam() == BookFormat::kPdf ? 0 : static_cast<int>(pages.size()));
   EXPECT_EQ(counter.Calls(FaultyDisk::Call::kRemove), 0);
   int points = 0;
   for (const FaultyDisk::Call call : calls) {
@@ -230,7 +234,8 @@ TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, BookWritingTest,
                          ::testing::Values(BookFormat::kFolder, BookFormat::kCbz, BookFormat::kEpub,
-                                           BookFormat::kKepub, BookFormat::kAzw3),
+                                           BookFormat::kKepub, BookFormat::kAzw3,
+                                           BookFormat::kPdf),
                          ParamName);
 
 TEST(FolderBook, KindleFilesNameTheFolderAndItsFirstPage) {

@@ -202,7 +202,7 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
   const std::set<std::string> expected = {
       "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
       "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
-      "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
+      "--levels", "--gamma", "--trim", "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
       "--save-settings", "-h", "--help", "--version"};
   EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
   for (const char* part : {"Exit status", "130", "more than 256", "SIGHUP", "comic archive"}) {
@@ -238,6 +238,9 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"--format", "mobi", "S"}, "folder, cbz, epub, kepub, azw3 or pdf"},
       {{"--spreads", "fold", "S"}, "rotate, split or both"},
       {{"--png-bits", "2", "S"}, "4 or 8"},
+      {{"--levels", "on", "S"}, "off or auto"},
+      {{"--gamma", "0", "S"}, "0.1 to 10"},
+      {{"--trim", "loose", "S"}, "exact or tolerant"},
       {{"-s", "missing.ini", "S"}, "missing.ini"},
       {{"-s", "folder.ini", "S"}, "folder.ini(1): read error"},
       {{"-s", "garbage.ini", "S"}, "garbage.ini(1): unmatched '['"},
@@ -434,6 +437,8 @@ TEST_F(VelloraCliTest, OptionsReachTheSettingsInTheirOrder) {
         "--all-image-types"},
        {"format=cbz\r\n", "spreads=both\r\n", "rightToLeft=true\r\n", "pngBitDepth=4\r\n",
         "allImageTypes=true\r\n"}},
+      {{"--levels", "auto", "--gamma", "1.8", "--trim", "tolerant"},
+       {"levels=auto\r\n", "gamma=1.8\r\n", "trim=tolerant\r\n"}},
       {{"--device", id}, {device, width, height}},
       {{"--set", "output.device=" + id}, {device, width, height}},
       // --device comes first wherever it stands, so an explicit size wins.
