@@ -22,10 +22,10 @@ std::string FolderLeafName(const std::string& folder) {
 
 std::string DefaultOutputFolder(const std::string& sourceFolder) {
   std::string trimmed = WithoutTrailingSeparators(sourceFolder);
-  // A book in an archive: its output sits beside it, named without the
-  // archive's extension ("Book.cbz" gives "Book_Processed").
+  // A book in an archive or a PDF: its output sits beside it, named without
+  // the file's extension ("Book.cbz" gives "Book_Processed").
   const std::size_t dot = trimmed.rfind('.');
-  if (IsArchiveName(trimmed) && dot != std::string::npos && dot > trimmed.rfind('/') + 1) {
+  if (IsBookFileName(trimmed) && dot != std::string::npos && dot > trimmed.rfind('/') + 1) {
     trimmed.erase(dot);
   }
   // The root's own sibling would be "//_Processed"; one separator will do.

@@ -106,12 +106,12 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   }
   const SourceKind kind = KindOfSource(*source);
   if (kind == SourceKind::kNeither) {
-    console.PrintError(options.source + " is neither a folder nor a comic archive");
+    console.PrintError(options.source + " is neither a folder, a comic archive nor a PDF");
     return kExitUsage;
   }
   if (kind == SourceKind::kArchive && !options.excludes.empty()) {
     console.PrintError("--exclude " + options.excludes.front() +
-                       ": SOURCE is a comic archive, it has no folders to leave out");
+                       ": SOURCE is a book file, it has no folders to leave out");
     return kExitUsage;
   }
 

@@ -16,6 +16,9 @@ TEST(FolderPaths, DerivesNamesFromTheSourceFolder) {
   EXPECT_EQ(DefaultOutputFolder("/scans/Series"), "/scans/Series_Processed");
   EXPECT_EQ(DefaultOutputFolder("/scans/Series/"), "/scans/Series_Processed");
   EXPECT_EQ(DefaultOutputFolder("/"), "/_Processed");
+  EXPECT_EQ(DefaultOutputFolder("/scans/Book.cbz"), "/scans/Book_Processed");
+  EXPECT_EQ(DefaultOutputFolder("/scans/Book.PDF"), "/scans/Book_Processed");
+  EXPECT_EQ(DefaultOutputFolder("/scans/notes.txt"), "/scans/notes.txt_Processed");
   EXPECT_EQ(FolderLeafName("/scans/Vol 1"), "Vol 1");
   EXPECT_EQ(FolderLeafName("/scans/Vol 1//"), "Vol 1");
   EXPECT_EQ(FolderLeafName("/"), "/");
