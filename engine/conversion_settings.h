@@ -31,7 +31,7 @@ struct ConversionSettings {
   // Later additions. Each default gives the behaviour the fields above
   // always had, and the settings file holds them only when changed.
   bool allImageTypes = false;          // every readable image type is a page in folders
-  std::string format = "folder";       // folder, cbz, epub or kepub
+  std::string format = "folder";       // folder, cbz, epub, kepub, azw3, pdf or auto
   std::string device;                  // the profile id last chosen; empty: none
   int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
   std::string spreads = "rotate";      // what a landscape page becomes: rotate, split or both
@@ -39,6 +39,7 @@ struct ConversionSettings {
   std::string levels = "off";          // auto: each page's paper to white, its ink to black
   double gamma = 1.0;                  // on the gray before quantizing; above 1 lightens
   std::string trim = "exact";          // tolerant: blank removal sees through specks and marks
+  bool webtoon = false;                // the pages are one long strip, cut anew between panels
 };
 
 #endif
