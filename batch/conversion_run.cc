@@ -280,6 +280,8 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
       item.IsArchive()
           ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
           : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
+  // The run sizes its tables by the page count, so the strip is cut now.
+  if (m_settings.webtoon) *pending.source = pending.source->AsWebtoon(m_settings);
   const PageSource& source = *pending.source;
   if (source.Error()) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath,

@@ -42,6 +42,8 @@ po::options_description VisibleOptions() {
       ("trim", po::value<std::string>()->value_name("exact|tolerant"),
        "tolerant: margins and gutters may hold specks and a page number and still be cut "
        "(ImageProcessing.trim)")
+      ("webtoon", "the pages are long strips: joined, then cut between panels into pages of the "
+                  "screen's shape (ImageProcessing.webtoon)")
       ("all-image-types", "take every readable image type as a page (input.allImageTypes)")
       ("threads,j", po::value<int>()->value_name("N"),
        "worker threads and pngcrush processes (general.numberOfThreads); "
@@ -70,7 +72,8 @@ std::string HelpText() {
        << VisibleOptions()
        << "\nThe settings are taken in this order, the later winning: the settings file,\n"
           "--device, each --set, --format --spreads --right-to-left --png-bits\n"
-          "--levels --gamma --trim --all-image-types, then --threads and --crush/--no-crush.\n"
+          "--levels --gamma --trim --webtoon --all-image-types, then --threads and\n"
+          "--crush/--no-crush.\n"
           "\nCtrl-C (or SIGTERM, SIGHUP) stops the run after the pages being converted;\n"
           "once more quits at once, leaving no half-written page behind.\n"
           "Exit status: 0 when every page was converted (warnings aside), 1 when pages or\n"
@@ -117,6 +120,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   text("gamma", options.gamma);
   text("trim", options.trim);
   options.rightToLeft = values.count("right-to-left") > 0;
+  options.webtoon = values.count("webtoon") > 0;
   options.allImageTypes = values.count("all-image-types") > 0;
   options.prune = values.count("prune") > 0;
   text("save-settings", options.saveSettings);

@@ -24,6 +24,7 @@ struct CliOptions {
   std::optional<std::string> gamma;        // --gamma
   std::optional<std::string> trim;         // --trim
   bool rightToLeft = false;                // --right-to-left
+  bool webtoon = false;                    // --webtoon
   bool allImageTypes = false;              // --all-image-types
   std::optional<int> threads;              // --threads
   std::optional<bool> crush;               // --crush / --no-crush

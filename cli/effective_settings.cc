@@ -125,6 +125,7 @@ std::optional<std::string> ApplyCommandLine(const CliOptions& options,
     }
   }
   if (options.rightToLeft) settings.rightToLeft = true;
+  if (options.webtoon) settings.webtoon = true;
   if (options.allImageTypes) settings.allImageTypes = true;
   if (options.threads) settings.numberOfThreads = *options.threads;
   if (options.crush) settings.usePngcrush = *options.crush;

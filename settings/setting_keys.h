@@ -31,7 +31,7 @@ struct SettingKey {
 // `dither` is kept under both Color and ImageProcessing; a file may hold
 // either or both, and when both are there the later one decides.
 // `removeBlanks` is an integer field, so it is written as 1 or 0, not as a flag.
-inline constexpr std::array<SettingKey, 27> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
     {"output", "createKindleFiles", &ConversionSettings::createKindleFiles},
     {"output", "deviceHeight", &ConversionSettings::deviceHeight},
     {"output", "deviceWidth", &ConversionSettings::deviceWidth},
@@ -59,6 +59,7 @@ inline constexpr std::array<SettingKey, 27> kSettingKeys = {{
     {"ImageProcessing", "levels", &ConversionSettings::levels, false},
     {"ImageProcessing", "gamma", &ConversionSettings::gamma, false},
     {"ImageProcessing", "trim", &ConversionSettings::trim, false},
+    {"ImageProcessing", "webtoon", &ConversionSettings::webtoon, false},
 }};
 
 // True when `settings` holds the default value of `key`.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/image_formats.h"
+#include "engine/webtoon_strip.h"
 #include "source/archive_name.h"
 #include "source/archive_page_stream.h"
 #include "source/image_files.h"
@@ -157,6 +158,49 @@ PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
   return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
 }
 
+PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
+  PageSource source = *this;
+  source.m_inMemory = true;
+  source.m_pdf = false;
+  source.m_archive = false;
+  source.m_entries.clear();
+  source.m_names.clear();
+  for (const SourcePage& page : pages) source.m_names.push_back(page.entry);
+  source.m_pages = std::move(pages);
+  return source;
+}
+
+PageSource PageSource::AsWebtoon(const ConversionSettings& settings) const {
+  if (m_error) return *this;
+  WebtoonStrip strip(PageCount());
+  Feed([&strip](SourcePage page) {
+    if (page.error) {
+      strip.Refuse(page.name + ": " + *page.error);
+      return false;
+    }
+    return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
+  });
+  std::vector<std::vector<unsigned char>> cut =
+      strip.Cut(settings.deviceWidth, settings.deviceHeight, settings.imageInterpolation);
+  if (strip.Error()) {
+    PageSource refused = WithPages({});
+    refused.m_error = strip.Error();
+    return refused;
+  }
+  std::vector<SourcePage> pages;
+  for (std::size_t index = 0; index < cut.size(); ++index) {
+    SourcePage page;
+    page.position = static_cast<int>(index);
+    const std::string number = std::to_string(index + 1);
+    page.entry = "strip-" + std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number +
+                 ".png";
+    page.name = m_path + " (" + page.entry + ")";
+    page.bytes = std::move(cut[index]);
+    pages.push_back(std::move(page));
+  }
+  return WithPages(std::move(pages));
+}
+
 // Page by page in the PDF's order; a PDF that no longer opens fails every
 // page with the reason.
 void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
@@ -174,6 +218,12 @@ void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
 }
 
 void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
+  if (m_inMemory) {
+    for (const SourcePage& page : m_pages) {
+      if (!deliver(page)) return;
+    }
+    return;
+  }
   if (m_pdf) {
     FeedPdf(deliver);
     return;

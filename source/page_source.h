@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion_settings.h"
 #include "source/archive_listing.h"
 #include "source/pdf_input.h"
 
@@ -54,6 +55,17 @@ class PageSource {
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
   static PageSource ForBookFile(const std::string& path, PdfScreen screen);
 
+  // The same book with `pages` (held in memory, positions 0, 1, ... in
+  // order) in place of its own: its ComicInfo.xml, remarks and not-pages
+  // stay the book's.
+  PageSource WithPages(std::vector<SourcePage> pages) const;
+  // The book read as a webtoon: every page read now, joined into one strip
+  // and cut into pages of the screen's shape between panels
+  // (engine/webtoon_strip.h), each a PNG named "strip-0001.png" and so on.
+  // A page that cannot be read, or a strip over the pixel limit, leaves the
+  // book with Error() and no pages.
+  PageSource AsWebtoon(const ConversionSettings& settings) const;
+
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const { return static_cast<int>(m_names.size()); }
   // Files that look like images but are not pages (folders), and archive
@@ -82,6 +94,8 @@ class PageSource {
  private:
   void FeedPdf(const std::function<bool(SourcePage)>& deliver) const;
 
+  bool m_inMemory = false;
+  std::vector<SourcePage> m_pages;  // in memory: reading order
   bool m_pdf = false;
   PdfScreen m_screen;  // PDFs: what a rendered page covers
   std::string m_path;

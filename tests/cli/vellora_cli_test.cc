@@ -202,7 +202,7 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
   const std::set<std::string> expected = {
       "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
       "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
-      "--levels", "--gamma", "--trim", "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
+      "--levels", "--gamma", "--trim", "--webtoon", "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
       "--save-settings", "-h", "--help", "--version"};
   EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
   for (const char* part : {"Exit status", "130", "more than 256", "SIGHUP", "comic archive"}) {
@@ -439,6 +439,7 @@ TEST_F(VelloraCliTest, OptionsReachTheSettingsInTheirOrder) {
         "allImageTypes=true\r\n"}},
       {{"--levels", "auto", "--gamma", "1.8", "--trim", "tolerant"},
        {"levels=auto\r\n", "gamma=1.8\r\n", "trim=tolerant\r\n"}},
+      {{"--webtoon"}, {"webtoon=true\r\n"}},
       {{"--device", id}, {device, width, height}},
       {{"--set", "output.device=" + id}, {device, width, height}},
       // --device comes first wherever it stands, so an explicit size wins.

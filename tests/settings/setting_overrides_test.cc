@@ -38,6 +38,7 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
       {"output.pngBitDepth", "4", [](ConversionSettings& s) { s.pngBitDepth = 4; }},
       {"ImageProcessing.levels", "auto", [](ConversionSettings& s) { s.levels = "auto"; }},
       {"ImageProcessing.trim", "tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
+      {"ImageProcessing.webtoon", "true", [](ConversionSettings& s) { s.webtoon = true; }},
       {"ImageProcessing.gamma", "2.2", [](ConversionSettings& s) { s.gamma = 2.2; }},
       {"ImageProcessing.gamma", "0.1", [](ConversionSettings& s) { s.gamma = 0.1; }},
       {"ImageProcessing.gamma", "10", [](ConversionSettings& s) { s.gamma = 10; }},
@@ -155,7 +156,7 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
 
 TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   const auto values = SettingValues(ConversionSettings());
-  ASSERT_EQ(values.size(), 27u);
+  ASSERT_EQ(values.size(), 28u);
   EXPECT_EQ(values.front(), std::make_pair(std::string("output.createKindleFiles"),
                                            std::string("true")));
   EXPECT_EQ(values[6], std::make_pair(std::string("general.numberOfThreads"), std::string("-1")));
@@ -168,8 +169,9 @@ TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
                                        std::string("false")));
   EXPECT_EQ(values[24], std::make_pair(std::string("ImageProcessing.levels"), std::string("off")));
   EXPECT_EQ(values[25], std::make_pair(std::string("ImageProcessing.gamma"), std::string("1")));
-  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.trim"),
-                                          std::string("exact")));
+  EXPECT_EQ(values[26], std::make_pair(std::string("ImageProcessing.trim"), std::string("exact")));
+  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.webtoon"),
+                                          std::string("false")));
 }
 
 }  // namespace

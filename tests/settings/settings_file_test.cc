@@ -86,6 +86,7 @@ TEST_F(SettingsFileTest, SavingAChangedRecordWritesEveryValueUnderItsOwnKey) {
             "levels=auto\r\n"
             "gamma=1.8\r\n"
             "trim=tolerant\r\n"
+            "webtoon=true\r\n"
             "[input]\r\n"
             "allImageTypes=true\r\n");
 }

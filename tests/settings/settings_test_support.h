@@ -22,7 +22,8 @@ inline auto SettingFields(const ConversionSettings& s) {
                   s.detectionTolerance, s.pixelThreshold, s.usePngcrush, s.crusherOptions,
                   s.landscapeOutput, s.createKindleFiles, s.deviceHeight, s.deviceWidth,
                   s.numberOfThreads, s.removeBlanks, s.allImageTypes, s.format, s.device,
-                  s.pngBitDepth, s.spreads, s.rightToLeft, s.levels, s.gamma, s.trim);
+                  s.pngBitDepth, s.spreads, s.rightToLeft, s.levels, s.gamma, s.trim,
+                  s.webtoon);
 }
 
 inline bool operator==(const ConversionSettings& a, const ConversionSettings& b) {
@@ -65,6 +66,7 @@ inline ConversionSettings ChangedSettings() {
   s.levels = "auto";
   s.gamma = 1.8;
   s.trim = "tolerant";
+  s.webtoon = true;
   return s;
 }
 

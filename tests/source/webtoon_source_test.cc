@@ -1,0 +1,85 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive_test_support.h"
+#include "engine/page_reader.h"
+#include "engine/png_writer.h"
+#include "engine/webtoon_cuts.h"
+#include "source/page_source.h"
+
+namespace {
+
+// A strip page of drawing only (no gap row), `height` rows of 60.
+std::string StripPage(int height, unsigned char shade) {
+  VImage page(60, height, 1, 1, shade);
+  cimg_forY(page, y) { page(0, y) = static_cast<unsigned char>(y % 2 ? 0 : 255); }
+  const std::vector<unsigned char> png = EncodePngPage(page);
+  return std::string(png.begin(), png.end());
+}
+
+std::vector<SourcePage> FeedAll(const PageSource& source) {
+  std::vector<SourcePage> pages;
+  source.Feed([&pages](SourcePage page) {
+    pages.push_back(std::move(page));
+    return true;
+  });
+  return pages;
+}
+
+const char kComicInfo[] = "<ComicInfo><Title>Strip</Title></ComicInfo>";
+
+// A folder and an archive (which stores its second page first) of the same
+// two pages: the same cut pages, the book's ComicInfo.xml kept.
+TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp / "book");
+  const std::string first = StripPage(150, 100);
+  const std::string second = StripPage(130, 200);
+  WriteFile(temp / "book/p1.png", first);
+  WriteFile(temp / "book/p2.png", second);
+  WriteFile(temp / "book/ComicInfo.xml", kComicInfo);
+  WriteFile(temp / "book.cbz",
+            ArchiveBytes("zip", {{"p2.png", second}, {"ComicInfo.xml", kComicInfo}, {"p1.png", first}}));
+  ConversionSettings settings;  // 600 x 800: pages of 60 x 80
+  std::vector<std::vector<SourcePage>> fed;
+  for (const PageSource& book :
+       {PageSource::ForFolder(temp / "book", false), PageSource::ForArchive(temp / "book.cbz")}) {
+    ASSERT_FALSE(book.Error());
+    const PageSource cut = book.AsWebtoon(settings);
+    ASSERT_FALSE(cut.Error()) << *cut.Error();
+    const std::optional<ComicInfoFile> comicInfo = cut.ReadComicInfo();
+    ASSERT_TRUE(comicInfo);
+    EXPECT_EQ(comicInfo->bytes, kComicInfo);
+    fed.push_back(FeedAll(cut));
+    ASSERT_EQ(static_cast<int>(fed.back().size()), cut.PageCount());
+  }
+  const std::vector<SourcePage>& pages = fed.front();
+  // 280 rows without a gap, in pages of 80 that repeat the overlap.
+  const int step = 80 - StripOverlap(80);
+  ASSERT_EQ(static_cast<int>(pages.size()), 1 + (280 - 80 + step - 1) / step);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].position, static_cast<int>(i));
+    EXPECT_EQ(pages[i].entry, "strip-000" + std::to_string(i + 1) + ".png");
+    EXPECT_FALSE(pages[i].error);
+    const VImage page = DecodePageBytes(pages[i].entry, pages[i].bytes.data(), pages[i].bytes.size()).image;
+    EXPECT_EQ(page.width(), 60);
+    EXPECT_EQ(page.height(), 80);
+    EXPECT_EQ(pages[i].bytes, fed.back()[i].bytes) << i;
+  }
+}
+
+TEST(WebtoonSource, ABookWithAPageThatCannotBeReadIsRefusedWithItsReason) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp / "book");
+  WriteFile(temp / "book/p1.png", StripPage(100, 100));
+  WriteFile(temp / "book/p2.png", "not a page");
+  const PageSource cut = PageSource::ForFolder(temp / "book", false).AsWebtoon(ConversionSettings());
+  ASSERT_TRUE(cut.Error());
+  EXPECT_NE(cut.Error()->find("p2.png"), std::string::npos) << *cut.Error();
+  EXPECT_EQ(cut.PageCount(), 0);
+}
+
+}  // namespace
