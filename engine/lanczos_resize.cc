@@ -58,18 +58,23 @@ unsigned char LanczosSample(const LanczosTap& tap, double v0, double v1, double 
 
 void LanczosAlongRows(const VImage& page, VImage& result) {
   const std::vector<LanczosTap> taps = LanczosTaps(page.width(), result.width());
+  const int width = page.width();
+  // Each source sample feeds about five output samples: it is turned into a
+  // double once per row, not once per use. Two copies of the edge sample on
+  // either side stand for the missing neighbours, which repeat the nearer
+  // sample, so the taps' flags need not be looked at.
+  std::vector<double> padded(static_cast<std::size_t>(width) + 4);
   for (int c = 0; c < page.spectrum(); ++c) {
     for (int y = 0; y < page.height(); ++y) {
       const unsigned char* source = page.data(0, y, 0, c);
+      for (int x = 0; x < width; ++x) padded[x + 2] = source[x];
+      padded[0] = padded[1] = padded[2];
+      padded[width + 2] = padded[width + 3] = padded[width + 1];
       unsigned char* target = result.data(0, y, 0, c);
+      const double* row = padded.data() + 2;
       for (const LanczosTap& tap : taps) {
-        const unsigned char* at = source + tap.source;
-        const double v2 = at[0];
-        const double v1 = tap.left1 ? at[-1] : v2;
-        const double v0 = tap.left2 ? at[-2] : v1;
-        const double v3 = tap.right1 ? at[1] : v2;
-        const double v4 = tap.right2 ? at[2] : v3;
-        *target++ = LanczosSample(tap, v0, v1, v2, v3, v4);
+        const double* at = row + tap.source;
+        *target++ = LanczosSample(tap, at[-2], at[-1], at[0], at[1], at[2]);
       }
     }
   }
