@@ -133,11 +133,27 @@ class LevelChooser {
   Band bands_[256];
 };
 
+// The darkest and lightest samples in one pass the compiler can vectorise
+// (CImg's min() and max() each walk the page one sample at a time).
+void SampleRange(const VImage& page, unsigned char& darkest, unsigned char& lightest) {
+  const unsigned char* samples = page.data();
+  const std::size_t count = page.size();
+  unsigned char low = 255, high = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    low = std::min(low, samples[i]);
+    high = std::max(high, samples[i]);
+  }
+  darkest = low;
+  lightest = high;
+}
+
 void MapWithDither(const VImage& page, const unsigned char* levels, int count, VImage& result) {
   const int width = page.width();
   const int height = page.height();
-  float low = page.min();
-  float high = page.max();
+  unsigned char darkest = 255, lightest = 0;
+  SampleRange(page, darkest, lightest);
+  float low = darkest;
+  float high = lightest;
   if (low == high) {
     low = 0;
     high = 255;
@@ -159,18 +175,24 @@ void MapWithDither(const VImage& page, const unsigned char* levels, int count, V
     const float* here = current.data() + 1;
     float* under = next.data() + 1;
     // The value of the pixel to the right, error included, stays in a
-    // register: nothing else reads it.
+    // register: nothing else reads it. So do the two cells below-left and
+    // below, which still take their shares of the next pixels' errors; each
+    // cell is stored once, complete, with its additions in the same order.
     float carried = here[0];
+    float below_left = under[-1];
+    float below_here = under[0];
     for (int x = 0; x < width; ++x) {
       const float value = std::min(std::max(carried, low), high);
       const float level = chooser.Choose(value);
       const float error = (value - level) * weight;
       carried = here[x + 1] + 7 * error;
-      under[x - 1] += 3 * error;
-      under[x] += 5 * error;
-      under[x + 1] += error;
+      under[x - 1] = below_left + 3 * error;
+      below_left = below_here + 5 * error;
+      below_here = under[x + 1] + error;
       target[x] = static_cast<unsigned char>(level);
     }
+    under[width - 1] = below_left;
+    under[width] = below_here;
     std::swap(current, next);
   }
 }
