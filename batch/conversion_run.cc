@@ -111,7 +111,7 @@ ConversionRun::~ConversionRun() = default;
 std::optional<RunSummary> ConversionRun::RunConversion() {
   if (m_used || m_outputFolder.empty()) return std::nullopt;
   m_used = true;
-  m_observer.OnProgressRange(ProgressRange(m_pageTotal, m_settings.usePngcrush));
+  m_observer.OnProgressRange(ProgressRange(m_pageTotal.load(), m_settings.usePngcrush));
   if (!CheckBeforeStart()) return std::nullopt;
   if (auto refusal = m_root->Open()) {
     m_observer.OnMessage(*refusal);
@@ -148,7 +148,7 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
   // The books not reached count as the scan counted them; the rest as
   // their sources listed them when the run got there.
   m_summary.pagesNotConverted =
-      std::max(0, m_summary.pagesFound + m_pagesGone + (m_pageTotal - m_pagesReached) -
+      std::max(0, m_summary.pagesFound + m_pagesGone + (m_pageTotal.load() - m_pagesReached) -
                       m_summary.pagesConverted - m_summary.pagesFailed);
   m_summary.stopped = m_flags.stopRequested.load();
   m_summary.outputFull = m_flags.outputFull.load();
@@ -160,7 +160,7 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
 void ConversionRun::RequestStop() { m_flags.stopRequested.store(true); }
 
 ProgressView ConversionRun::Progress() const {
-  return MakeProgressView(m_progress.Processed(), m_pageTotal, m_settings.usePngcrush);
+  return MakeProgressView(m_progress.Processed(), m_pageTotal.load(), m_settings.usePngcrush);
 }
 
 // Everything that can refuse the run is asked here, before anything is
@@ -280,8 +280,13 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
       item.IsArchive()
           ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
           : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
+  // Pages the source lists now, to set against the scan's count before a
+  // webtoon's strip is cut into pages of the screen's shape.
+  const int listed = pending.source->PageCount();
   // The run sizes its tables by the page count, so the strip is cut now.
-  if (m_settings.webtoon) *pending.source = pending.source->AsWebtoon(m_settings);
+  if (m_settings.webtoon && !pending.source->Error()) {
+    *pending.source = pending.source->AsWebtoon(m_settings);
+  }
   const PageSource& source = *pending.source;
   if (source.Error()) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath,
@@ -297,12 +302,16 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   for (const std::string& remark : source.Remarks()) {
     Report({RunProblem::Kind::NotPages, sourcePath, remark});
   }
+  // Cut into other pages than it had: the total follows, so the bar and the
+  // summary count what is converted.
+  const int cut = source.PageCount() - listed;
+  if (cut != 0 && !source.Error()) m_pageTotal += cut;
   m_summary.pagesFound += source.PageCount();
-  m_pagesReached += item.PageCount();
-  if (source.PageCount() < item.PageCount()) {
+  m_pagesReached += item.PageCount() + cut;
+  if (listed < item.PageCount()) {
     // Gone between the scan and the run: counted, so the bar and the
     // summary still add up, and said.
-    const int gone = item.PageCount() - source.PageCount();
+    const int gone = item.PageCount() - listed;
     m_pagesGone += gone;
     m_progress.Add(m_settings.usePngcrush ? 2 * gone : gone);
     Report({RunProblem::Kind::FolderWarning, sourcePath,

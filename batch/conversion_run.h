@@ -1,6 +1,7 @@
 #ifndef VELLORA_BATCH_CONVERSION_RUN_H
 #define VELLORA_BATCH_CONVERSION_RUN_H
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -90,7 +91,8 @@ class ConversionRun {
   PngPageFormat m_pageFormat;
   // Counted when the run is made: the front end's clock reads it from its
   // own thread.
-  const int m_pageTotal;
+  // A webtoon's strips cut into pages change it as the run goes.
+  std::atomic<int> m_pageTotal;
   std::vector<std::string> m_crusherWords;
   std::string m_rootName;  // the root book's name, from the real source
   int m_bookCount = 0;

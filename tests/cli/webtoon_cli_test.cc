@@ -69,6 +69,12 @@ TEST(WebtoonCli, CutsAGeneratedStripIntoScreenPages) {
               std::string::npos)
         << ReadBytes(temp / "out.txt");
     EXPECT_EQ(PngFilesIn(temp / (std::string(c.output) + "/S")), c.pages);
+    // The progress follows the cut pages, and no page counts as gone.
+    const std::string out = ReadBytes(temp / "out.txt");
+    EXPECT_NE(out.find("Processed: " + std::to_string(c.pages) + "/" + std::to_string(c.pages)),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("gone"), std::string::npos) << out;
   }
 }
 
