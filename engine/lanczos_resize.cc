@@ -5,13 +5,12 @@
 
 namespace {
 
-// One output sample along an axis: the source sample it is centred on,
-// which of its four neighbours exist (a missing one repeats the nearer
-// sample, as CImg does), and the five weights with their divisor
-// (w1 + w2 + w3 + w4: CImg leaves w0 out of it).
+// One output sample along an axis: the source sample it is centred on
+// (a missing neighbour of it repeats the nearer sample, as CImg does), and
+// the five weights with their divisor (w1 + w2 + w3 + w4: CImg leaves w0
+// out of it).
 struct LanczosTap {
   int source;
-  bool left1, left2, right1, right2;
   double w0, w1, w2, w3, w4, divisor;
 };
 
@@ -21,17 +20,12 @@ std::vector<LanczosTap> LanczosTaps(unsigned from, unsigned to) {
   std::vector<LanczosTap> taps;
   taps.reserve(to);
   const double step = to > 1 ? (from - 1.) / (to - 1) : 0;
-  const long last = static_cast<long>(from) - 2;
   double current = 0;
   long source = 0;
   for (unsigned x = 0; x < to; ++x) {
     const double t = current - static_cast<unsigned>(current);
     LanczosTap tap;
     tap.source = static_cast<int>(source);
-    tap.left1 = source >= 1;
-    tap.left2 = source > 1;
-    tap.right1 = source <= last;
-    tap.right2 = source < last;
     tap.w0 = VImage::_cimg_lanczos(static_cast<float>(t + 2));
     tap.w1 = VImage::_cimg_lanczos(static_cast<float>(t + 1));
     tap.w2 = VImage::_cimg_lanczos(static_cast<float>(t));
@@ -51,7 +45,9 @@ unsigned char LanczosSample(const LanczosTap& tap, double v0, double v1, double 
                             double v4) {
   const double value =
       (v0 * tap.w0 + v1 * tap.w1 + v2 * tap.w2 + v3 * tap.w3 + v4 * tap.w4) / tap.divisor;
-  return static_cast<unsigned char>(value < 0 ? 0.0 : value > 255 ? 255.0 : value);
+  // As value < 0 ? 0 : value > 255 ? 255 : value, in a form the compiler
+  // turns into two instructions for a pair of samples.
+  return static_cast<unsigned char>(std::min(std::max(value, 0.0), 255.0));
 }
 
 }  // namespace
@@ -83,14 +79,33 @@ void LanczosAlongRows(const VImage& page, VImage& result) {
 void LanczosAlongColumns(const VImage& page, VImage& result) {
   const std::vector<LanczosTap> taps = LanczosTaps(page.height(), result.height());
   const int width = page.width();
+  const int last = page.height() - 1;
+  // Each source row feeds about five output rows: it is turned into doubles
+  // once, into a ring that holds the rows the current taps reach (taps move
+  // down the page, and reach two rows either side of their centre). A
+  // missing neighbour row is the nearer edge row, as with CImg.
+  constexpr int kRing = 8;
+  std::vector<double> ring(static_cast<std::size_t>(kRing) * width);
+  int ring_rows[kRing];
+  auto row_of = [&](int c, int y) -> const double* {
+    y = std::clamp(y, 0, last);
+    double* slot = ring.data() + static_cast<std::size_t>(y % kRing) * width;
+    if (ring_rows[y % kRing] != y) {
+      const unsigned char* source = page.data(0, y, 0, c);
+      for (int x = 0; x < width; ++x) slot[x] = source[x];
+      ring_rows[y % kRing] = y;
+    }
+    return slot;
+  };
   for (int c = 0; c < page.spectrum(); ++c) {
+    std::fill(ring_rows, ring_rows + kRing, -1);
     int y = 0;
     for (const LanczosTap& tap : taps) {
-      const unsigned char* r2 = page.data(0, tap.source, 0, c);
-      const unsigned char* r1 = tap.left1 ? r2 - width : r2;
-      const unsigned char* r0 = tap.left2 ? r2 - 2 * width : r1;
-      const unsigned char* r3 = tap.right1 ? r2 + width : r2;
-      const unsigned char* r4 = tap.right2 ? r2 + 2 * width : r3;
+      const double* r0 = row_of(c, tap.source - 2);
+      const double* r1 = row_of(c, tap.source - 1);
+      const double* r2 = row_of(c, tap.source);
+      const double* r3 = row_of(c, tap.source + 1);
+      const double* r4 = row_of(c, tap.source + 2);
       unsigned char* target = result.data(0, y++, 0, c);
       for (int x = 0; x < width; ++x) {
         target[x] = LanczosSample(tap, r0[x], r1[x], r2[x], r3[x], r4[x]);
