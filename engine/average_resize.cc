@@ -1,6 +1,7 @@
 #include "engine/average_resize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -39,22 +40,59 @@ std::vector<AverageStep> AverageSteps(unsigned from, unsigned to) {
 
 }  // namespace
 
-// Each sum is a chain of dependent additions; summing kRows rows side by
-// side gives the processor independent chains to overlap. Every row's sums
-// still see the same operations in the same order.
-template <int kRows>
-void AverageRowBlock(const unsigned char* const* sources, unsigned char* const* targets,
+// One row's moving average.
+void AverageRow(const float* samples, unsigned char* target, const std::vector<AverageStep>& steps,
+                float divisor) {
+  float sum = 0;
+  for (const AverageStep& step : steps) {
+    sum += samples[step.source] * step.weight;
+    if (step.last) {
+      *target++ = static_cast<unsigned char>(sum / divisor);
+      sum = 0;
+    }
+  }
+}
+
+// Eight rows side by side: each sum is a chain of dependent additions, and
+// the rows' chains, four to a vector, overlap. Each lane sees the same float
+// operations in the same order as AverageRow, and truncates as it does.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int __attribute__((vector_size(16)));
+constexpr int kBlock = 8;
+
+void AverageRowBlock(const float* samples, unsigned char* const* targets,
                      const std::vector<AverageStep>& steps, float divisor) {
-  float sums[kRows] = {};
+  Floats4 low = {}, high = {};
   int t = 0;
   for (const AverageStep& step : steps) {
-    for (int r = 0; r < kRows; ++r) sums[r] += static_cast<float>(sources[r][step.source]) * step.weight;
+    Floats4 first, second;
+    const float* column = samples + static_cast<std::size_t>(step.source) * kBlock;
+    std::memcpy(&first, column, sizeof first);
+    std::memcpy(&second, column + 4, sizeof second);
+    low += first * step.weight;
+    high += second * step.weight;
     if (step.last) {
-      for (int r = 0; r < kRows; ++r) {
-        targets[r][t] = static_cast<unsigned char>(sums[r] / divisor);
-        sums[r] = 0;
+      const Ints4 low_values = __builtin_convertvector(low / divisor, Ints4);
+      const Ints4 high_values = __builtin_convertvector(high / divisor, Ints4);
+      for (int r = 0; r < 4; ++r) {
+        targets[r][t] = static_cast<unsigned char>(low_values[r]);
+        targets[r + 4][t] = static_cast<unsigned char>(high_values[r]);
       }
+      low = Floats4{};
+      high = Floats4{};
       ++t;
+    }
+  }
+}
+
+// The kRows rows' samples as floats, interleaved: the samples of one column
+// side by side, which the block's sums take at once. Each sample is
+// converted once, not once per step that reads it.
+template <int kRows>
+void InterleaveRows(const unsigned char* const* sources, int width, std::vector<float>& samples) {
+  for (int x = 0; x < width; ++x) {
+    for (int r = 0; r < kRows; ++r) {
+      samples[static_cast<std::size_t>(x) * kRows + r] = sources[r][x];
     }
   }
 }
@@ -62,7 +100,7 @@ void AverageRowBlock(const unsigned char* const* sources, unsigned char* const* 
 void AverageAlongRows(const VImage& page, VImage& result) {
   const std::vector<AverageStep> steps = AverageSteps(page.width(), result.width());
   const float divisor = static_cast<float>(page.width());
-  constexpr int kBlock = 8;
+  std::vector<float> samples(static_cast<std::size_t>(page.width()) * kBlock);
   for (int c = 0; c < page.spectrum(); ++c) {
     int y = 0;
     for (; y + kBlock <= page.height(); y += kBlock) {
@@ -72,12 +110,13 @@ void AverageAlongRows(const VImage& page, VImage& result) {
         sources[r] = page.data(0, y + r, 0, c);
         targets[r] = result.data(0, y + r, 0, c);
       }
-      AverageRowBlock<kBlock>(sources, targets, steps, divisor);
+      InterleaveRows<kBlock>(sources, page.width(), samples);
+      AverageRowBlock(samples.data(), targets, steps, divisor);
     }
     for (; y < page.height(); ++y) {
       const unsigned char* source = page.data(0, y, 0, c);
-      unsigned char* target = result.data(0, y, 0, c);
-      AverageRowBlock<1>(&source, &target, steps, divisor);
+      InterleaveRows<1>(&source, page.width(), samples);
+      AverageRow(samples.data(), result.data(0, y, 0, c), steps, divisor);
     }
   }
 }
