@@ -1,7 +1,9 @@
 #include "app/folder_tree_view.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <QCollator>
 #include <QStringDecoder>
 #include <QTreeWidget>
 
@@ -32,11 +34,18 @@ class FolderTreeItem : public QTreeWidgetItem {
   FolderItem& m_folder;
 };
 
-void AddChildren(QTreeWidgetItem& item, FolderItem& folder) {
-  for (FolderItem& child : folder.Children()) {
-    auto* childItem = new FolderTreeItem(child);
-    item.addChild(childItem);
-    AddChildren(*childItem, child);
+// Names in the order the user's language sorts them ("Ärger" with the A's,
+// "Vol 9" before "Vol 10"), not by their bytes; the run keeps its own order.
+void AddChildren(QTreeWidgetItem& item, FolderItem& folder, const QCollator& collator) {
+  std::vector<FolderTreeItem*> children;
+  for (FolderItem& child : folder.Children()) children.push_back(new FolderTreeItem(child));
+  std::stable_sort(children.begin(), children.end(),
+                   [&collator](const FolderTreeItem* a, const FolderTreeItem* b) {
+                     return collator.compare(a->text(0), b->text(0)) < 0;
+                   });
+  for (FolderTreeItem* child : children) {
+    item.addChild(child);
+    AddChildren(*child, child->Folder(), collator);
   }
 }
 
@@ -45,7 +54,12 @@ void AddChildren(QTreeWidgetItem& item, FolderItem& folder) {
 void ShowFolderTree(QTreeWidget& tree, FolderItem& root) {
   auto* rootItem = new FolderTreeItem(root);
   tree.addTopLevelItem(rootItem);
-  AddChildren(*rootItem, root);
+  // The C locale says nothing of letters beyond ASCII: English order then,
+  // which keeps accented letters with their base letters.
+  const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+  QCollator collator(locale);
+  collator.setNumericMode(true);
+  AddChildren(*rootItem, root, collator);
 }
 
 FolderItem* FolderOfItem(QTreeWidgetItem* item) {

@@ -11,7 +11,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // Shows a scanned folder tree in a tree control: one item per folder or
-// comic archive, with its own name and a check box, collapsed. Checking or unchecking
+// comic archive, with its own name and a check box, collapsed, each level
+// sorted as the locale sorts names. Checking or unchecking
 // an item checks or unchecks its folder, which the run reads. The items
 // point into `root`, which must stay as it is for as long as they live.
 void ShowFolderTree(QTreeWidget& tree, FolderItem& root);

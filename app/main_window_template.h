@@ -15,6 +15,10 @@ enum MainWindowControlId {
   kStatusLabelId = 1025,
 };
 
+// The product's name, as its message boxes are captioned; the program file
+// is spelled in lower case on Linux, so its name is no caption.
+inline constexpr const char kApplicationName[] = "Vellora";
+
 inline constexpr const char kInstructionText[] =
     "Instructions:\nAdd (only one) directory and program will find and process ALL "
     "subdirectories. \n To eliminate a folder from processing just uncheck it. \n\n To select a "

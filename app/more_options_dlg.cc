@@ -1,22 +1,55 @@
 #include "app/more_options_dlg.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
 
 #include "app/more_options_template.h"
 #include "app/settings_file_messages.h"
+#include "engine/gamma.h"
 #include "settings/device_profiles.h"
 
 namespace {
 
-std::vector<std::string> DeviceNames() {
-  std::vector<std::string> names;
-  for (const DeviceProfile& profile : DeviceProfiles()) names.emplace_back(profile.name);
-  return names;
+// The item's data: the profile's place in the table, counted from 1; 0 is
+// "(none)". Separators between makers carry none.
+constexpr int kProfileRole = Qt::UserRole;
+// Enough to see a maker's models at once without covering the screen.
+constexpr int kVisibleDevices = 16;
+
+std::string DeviceItemText(const DeviceProfile& profile) {
+  return std::string(profile.name) + "  \u2013  " + std::to_string(profile.width) + " \u00d7 " +
+         std::to_string(profile.height);
+}
+
+std::vector<std::string> DeviceItems() {
+  std::vector<std::string> items;
+  for (const DeviceProfile& profile : DeviceProfiles()) items.push_back(DeviceItemText(profile));
+  return items;
+}
+
+// The maker, as the profile's id begins: kindle, kobo, pocketbook...
+std::string MakerOf(const DeviceProfile& profile) {
+  const char* dash = std::strchr(profile.id, '-');
+  return dash ? std::string(profile.id, dash) : std::string(profile.id);
+}
+
+// Numbers the items and puts a separator between two makers' devices.
+void GroupByMaker(QComboBox& list) {
+  const std::vector<DeviceProfile>& profiles = DeviceProfiles();
+  list.setItemData(0, 0, kProfileRole);
+  int item = 1;
+  for (std::size_t i = 0; i < profiles.size(); ++i, ++item) {
+    if (i > 0 && MakerOf(profiles[i]) != MakerOf(profiles[i - 1])) list.insertSeparator(item++);
+    list.setItemData(item, static_cast<int>(i) + 1, kProfileRole);
+  }
+  list.setMaxVisibleItems(kVisibleDevices);
 }
 
 // The item showing `value`, or -1 (no item) for a value the list lacks.
@@ -34,10 +67,22 @@ void TakeChoice(const ListChoice (&choices)[N], int index, std::string& field) {
   if (index >= 0 && index < static_cast<int>(N)) field = choices[index].value;
 }
 
+// As the settings file writes it, whatever the user's locale.
+QString GammaText(double gamma) { return QLocale::c().toString(gamma, 'g', 6); }
+
+// A number in range, with a point or the locale's decimal sign; anything
+// else leaves the gamma as it was.
+void TakeGamma(const QString& text, double& gamma) {
+  bool ok = false;
+  double value = QLocale::c().toDouble(text.trimmed(), &ok);
+  if (!ok) value = QLocale().toDouble(text.trimmed(), &ok);
+  if (ok && value >= kMinGamma && value <= kMaxGamma) gamma = value;
+}
+
 }  // namespace
 
 MoreOptionsDlg::MoreOptionsDlg(QWidget* parent, ConversionSettings* settings)
-    : TemplateDialog(MoreOptionsTemplate(DeviceNames()), parent), m_pSettings(settings) {
+    : TemplateDialog(MoreOptionsTemplate(DeviceItems()), parent), m_pSettings(settings) {
   OnClicked(kMoreApplyButtonId, [this] { OnApply(); });
   OnClicked(kIdOk, [this] { OnApplyAndSave(); });
 }
@@ -48,10 +93,15 @@ bool MoreOptionsDlg::OnInitDialog() {
     m_formatList = ControlAs<QComboBox>(kFormatListId);
     m_deviceList = ControlAs<QComboBox>(kDeviceListId);
     m_spreadsList = ControlAs<QComboBox>(kSpreadsListId);
+    m_levelsList = ControlAs<QComboBox>(kLevelsListId);
+    m_gammaEdit = ControlAs<QLineEdit>(kGammaEditId);
     m_rightToLeftCheck = ControlAs<QCheckBox>(kRightToLeftCheckId);
     m_fourBitCheck = ControlAs<QCheckBox>(kFourBitCheckId);
     m_allImageTypesCheck = ControlAs<QCheckBox>(kAllImageTypesCheckId);
+    m_tolerantTrimCheck = ControlAs<QCheckBox>(kTolerantTrimCheckId);
+    m_webtoonCheck = ControlAs<QCheckBox>(kWebtoonCheckId);
     m_removeStaleBooksCheck = ControlAs<QCheckBox>(kRemoveStaleBooksCheckId);
+    GroupByMaker(*m_deviceList);
   }
   FillControls();
   return true;
@@ -65,11 +115,15 @@ void MoreOptionsDlg::FillControls() {
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     if (settings.device == profiles[i].id) device = static_cast<int>(i) + 1;
   }
-  m_deviceList->setCurrentIndex(device);
+  m_deviceList->setCurrentIndex(m_deviceList->findData(device, kProfileRole));
   m_spreadsList->setCurrentIndex(ChoiceIndex(kSpreadChoices, settings.spreads));
+  m_levelsList->setCurrentIndex(ChoiceIndex(kLevelsChoices, settings.levels));
+  m_gammaEdit->setText(GammaText(settings.gamma));
   m_rightToLeftCheck->setChecked(settings.rightToLeft);
   m_fourBitCheck->setChecked(settings.pngBitDepth == 4);
   m_allImageTypesCheck->setChecked(settings.allImageTypes);
+  m_tolerantTrimCheck->setChecked(settings.trim == "tolerant");
+  m_webtoonCheck->setChecked(settings.webtoon);
   m_removeStaleBooksCheck->setChecked(m_removeStaleBooks);
 }
 
@@ -77,7 +131,11 @@ void MoreOptionsDlg::OnApply() {
   ConversionSettings& settings = *m_pSettings;
   TakeChoice(kFormatChoices, m_formatList->currentIndex(), settings.format);
   TakeChoice(kSpreadChoices, m_spreadsList->currentIndex(), settings.spreads);
-  const int device = m_deviceList->currentIndex();
+  TakeChoice(kLevelsChoices, m_levelsList->currentIndex(), settings.levels);
+  TakeGamma(m_gammaEdit->text(), settings.gamma);
+  m_gammaEdit->setText(GammaText(settings.gamma));  // a refused value shows what holds
+  m_choseDevice = false;
+  const int device = m_deviceList->currentData(kProfileRole).toInt();
   const std::vector<DeviceProfile>& profiles = DeviceProfiles();
   if (device == 0) {
     settings.device.clear();  // the screen size stays as typed in Settings
@@ -87,14 +145,20 @@ void MoreOptionsDlg::OnApply() {
     // the settings file holds on purpose.
     if (settings.device != profile.id) {
       settings.device = profile.id;
+      m_choseDevice = true;
       settings.deviceWidth = profile.width;
       settings.deviceHeight = profile.height;
-      if (profile.color) settings.keepColorPictures = true;
+      // Colour belongs to the screen: a colour device brings it, and any
+      // other device takes it away again, or a gray screen would be sent
+      // the colour pages an earlier choice asked for.
+      settings.keepColorPictures = profile.color;
     }
   }
   settings.rightToLeft = m_rightToLeftCheck->isChecked();
   settings.pngBitDepth = m_fourBitCheck->isChecked() ? 4 : 8;
   settings.allImageTypes = m_allImageTypesCheck->isChecked();
+  settings.trim = m_tolerantTrimCheck->isChecked() ? "tolerant" : "exact";
+  settings.webtoon = m_webtoonCheck->isChecked();
   m_removeStaleBooks = m_removeStaleBooksCheck->isChecked();
   if (m_onApplied) m_onApplied();
 }

@@ -19,7 +19,7 @@ DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices) {
   DialogTemplate dialog;
   dialog.caption = "More options";
   dialog.width = 272;
-  dialog.height = 170;
+  dialog.height = 244;
   dialog.controls = {
       {kNoControlId, K::Label, "Output format:", {8, 12, 72, 8}},
       {kFormatListId, K::DropDownList, "", {84, 10, 180, 60}, kPlain, Texts(kFormatChoices)},
@@ -30,16 +30,28 @@ DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices) {
        {84, 44, 180, 16}},
       {kNoControlId, K::Label, "Double-page spreads:", {8, 66, 72, 8}},
       {kSpreadsListId, K::DropDownList, "", {84, 64, 180, 60}, kPlain, Texts(kSpreadChoices)},
+      {kNoControlId, K::Label, "Levels:", {8, 84, 72, 8}},
+      {kLevelsListId, K::DropDownList, "", {84, 82, 180, 40}, kPlain, Texts(kLevelsChoices)},
+      {kNoControlId, K::Label, "Gamma:", {8, 102, 72, 8}},
+      {kGammaEditId, K::Edit, "", {84, 100, 30, 12}},
+      {kNoControlId, K::Label, "0.1 to 10: above 1 lightens the mid grays, below 1 darkens them",
+       {120, 100, 144, 16}},
       {kRightToLeftCheckId, K::CheckBox, "Right to left (manga): a split spread gives its right half first",
-       {8, 84, 256, 10}},
+       {8, 120, 256, 10}},
       {kFourBitCheckId, K::CheckBox, "4-bit pages: smaller files, for 16 gray levels or fewer",
-       {8, 98, 256, 10}},
+       {8, 134, 256, 10}},
       {kAllImageTypesCheckId, K::CheckBox,
-       "All image types in folders (WebP, GIF, BMP and TIFF pages too)", {8, 112, 256, 10}},
-      {kRemoveStaleBooksCheckId, K::CheckBox, "Remove stale books", {8, 126, 256, 10}},
-      {kIdOk, K::DefaultPushButton, "Apply and save", {110, 144, 50, 18}},
-      {kMoreApplyButtonId, K::PushButton, "Apply", {164, 144, 46, 18}},
-      {kIdCancel, K::PushButton, "Cancel", {214, 144, 50, 18}},
+       "All image types in folders (WebP, GIF, BMP and TIFF pages too)", {8, 148, 256, 10}},
+      {kTolerantTrimCheckId, K::CheckBox,
+       "Tolerant trimming: blank removal sees through specks and scanner marks",
+       {8, 162, 256, 10}},
+      {kWebtoonCheckId, K::CheckBox,
+       "Webtoon: the pages are one long strip, cut anew between panels", {8, 176, 256, 10}},
+      {kRemoveStaleBooksCheckId, K::CheckBox, "Remove stale books", {8, 190, 256, 10}},
+      // The size of the Settings dialog's buttons, so the two look alike.
+      {kIdOk, K::DefaultPushButton, "Apply and save", {126, 212, 42, 24}},
+      {kMoreApplyButtonId, K::PushButton, "Apply", {174, 212, 42, 24}},
+      {kIdCancel, K::PushButton, "Cancel", {222, 212, 42, 24}},
   };
   return dialog;
 }

@@ -18,6 +18,10 @@ enum MoreOptionsControlId {
   kFourBitCheckId = 1105,
   kAllImageTypesCheckId = 1106,
   kRemoveStaleBooksCheckId = 1107,
+  kLevelsListId = 1108,
+  kGammaEditId = 1109,
+  kTolerantTrimCheckId = 1110,
+  kWebtoonCheckId = 1111,
 };
 
 // A drop-down's items, each with the value the settings file holds for it.
@@ -31,6 +35,14 @@ inline constexpr ListChoice kFormatChoices[] = {
     {"cbz", "CBZ"},
     {"epub", "EPUB"},
     {"kepub", "Kobo EPUB (kepub)"},
+    {"azw3", "Kindle book (AZW3)"},
+    {"pdf", "PDF"},
+    {"auto", "Automatic: the device's own format"},
+};
+
+inline constexpr ListChoice kLevelsChoices[] = {
+    {"off", "Off: the grays as scanned"},
+    {"auto", "Automatic: each page's paper to white, its ink to black"},
 };
 
 inline constexpr ListChoice kSpreadChoices[] = {
@@ -42,7 +54,8 @@ inline constexpr ListChoice kSpreadChoices[] = {
 // The device list's first item: no device, the screen size as typed.
 inline constexpr const char kNoDeviceText[] = "(none)";
 
-// `devices`: the names of the device table, in its order, after "(none)".
+// `devices`: the device list's items after "(none)": the device table's
+// names with their screen sizes, in its order.
 DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices);
 
 #endif

@@ -182,8 +182,9 @@ void OptionsDlg::OnApplyAndSave() {
 }
 
 void OptionsDlg::OnLoadDefaults() {
-  *m_pSettings = ConversionSettings();
-  m_pSettings->numberOfThreads = DefaultThreadCount();
+  // Only what this dialog shows: resetting what "More options" holds,
+  // unseen, would be a surprise found only in the next books.
+  ResetSettingsDialogFields(*m_pSettings, DefaultThreadCount());
   FillControls();
   TellApplied();
 }

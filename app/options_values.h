@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion_settings.h"
+
 // How the settings dialog writes values into its controls and reads them
 // back, where that is more than a check box or a trackbar.
 
@@ -18,5 +20,10 @@ int LeadingNumber(const std::string& text);
 
 // The threads box: its leading number, and at least 1.
 int ThreadCountFromText(const std::string& text);
+
+// "Load defaults": the fields the settings dialog shows back at their
+// defaults (the threads at `threads`), the later ones, which "More options"
+// shows, left alone. A device whose screen that changes is no longer set.
+void ResetSettingsDialogFields(ConversionSettings& settings, int threads);
 
 #endif

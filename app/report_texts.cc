@@ -46,6 +46,7 @@ std::optional<std::string> RunEndText(const RunSummary& summary,
     case RunVerdict::kClean:
       return std::nullopt;
     case RunVerdict::kStopped:
+      if (auto crushing = StoppedCrushingText(summary)) return crushing;
       return std::string("The conversion was stopped.");
     case RunVerdict::kWarningsOnly:
     case RunVerdict::kProblems:
@@ -54,6 +55,21 @@ std::optional<std::string> RunEndText(const RunSummary& summary,
   }
   return RunHeading(summary, verdict) +
          ReportGroupsText(GroupRunProblems(summary, scanSkipped), maxListed);
+}
+
+std::optional<std::string> BooksWrittenText(int books, const std::string& outputRoot) {
+  if (books <= 0) return std::nullopt;
+  return Plural(static_cast<std::size_t>(books), "%1% book written to ", "%1% books written to ") +
+         PrintableText(outputRoot) + ".";
+}
+
+std::optional<std::string> StoppedCrushingText(const RunSummary& summary) {
+  if (summary.pagesNotCrushed <= 0) return std::nullopt;
+  return (boost::format("The conversion was stopped while crushing.\n"
+                        "Pages crushed: %1% (%2% kept unshrunk): the books hold those as "
+                        "converted, only larger.") %
+          summary.pagesCrushed % summary.pagesNotCrushed)
+      .str();
 }
 
 std::optional<std::string> ScanReportText(const std::vector<SkippedFolder>& skipped,

@@ -27,6 +27,18 @@ std::optional<std::string> RunEndText(const RunSummary& summary,
                                       const std::vector<SkippedFolder>& scanSkipped, bool closing,
                                       std::size_t maxListed = 10);
 
+// Where the run's books went: "4 books written to /out/pages_Processed.";
+// nothing when it wrote none.
+std::optional<std::string> BooksWrittenText(int books, const std::string& outputRoot);
+
+// What the button beside a books line says; it opens the output root.
+inline constexpr const char kOpenFolderText[] = "Open folder";
+
+// For a window that closed while crushing: the pages left as converted,
+// only larger, as the command line counts them; nothing when every page
+// converted was crushed.
+std::optional<std::string> StoppedCrushingText(const RunSummary& summary);
+
 // After a scan: the folders left out of the tree, their names shown with
 // control characters escaped; nothing when there are none.
 std::optional<std::string> ScanReportText(const std::vector<SkippedFolder>& skipped,

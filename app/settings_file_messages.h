@@ -18,4 +18,8 @@ void LoadSettingsOrTell(QWidget* owner, ConversionSettings& settings, const std:
 bool SaveSettingsOrTell(QWidget* owner, const ConversionSettings& settings,
                         const std::string& fileName);
 
+// What a failed save says: the file's full path and the system's reason
+// (`libraryWords` when the system sees none).
+std::string SaveFailureText(const std::string& fileName, const std::string& libraryWords);
+
 #endif

@@ -24,6 +24,7 @@
 #include "batch/folder_paths.h"
 #include "batch/output_folders.h"
 #include "batch/run_request.h"
+#include "platform/application.h"
 #include "platform/file_drops.h"
 #include "platform/message_box.h"
 #include "platform/stop_signals.h"
@@ -74,6 +75,7 @@ CVelloraDlg::CVelloraDlg()
       m_moreOptionsDlg(this, &m_settings),
       m_previewDlg(this, &m_settings),
       m_runObserver(this, *this) {
+  NameApplication(kApplicationName);
   OnClicked(kAddDirectoryButtonId, [this] { OnAddDirectory(); });
   OnClicked(kConvertButtonId, [this] { OnConvert(); });
   OnClicked(kOptionsButtonId, [this] { OnOptions(); });
@@ -216,8 +218,8 @@ void CVelloraDlg::OnMoreOptions() { m_moreOptionsDlg.DoModal(); }
 
 void CVelloraDlg::OnSettingsApplied() {
   // A device chosen there sets the screen size "Settings" shows, maybe
-  // open below.
-  m_optionsDlg.ShowDeviceFields();
+  // open below; anything else typed there stays as typed.
+  if (m_moreOptionsDlg.ChoseDevice()) m_optionsDlg.ShowDeviceFields();
   m_previewDlg.SettingsChanged();
 }
 
@@ -228,7 +230,9 @@ void CVelloraDlg::OnAbout() {
 
 void CVelloraDlg::OnTreeContextMenu(const QPoint& position) {
   QMenu menu(this);
-  QTreeWidgetItem* item = m_folderTree->itemAt(position);
+  // The row under the pointer, wherever along it: a short name leaves most
+  // of its row empty, and users click there too.
+  QTreeWidgetItem* item = m_folderTree->itemAt(QPoint(0, position.y()));
   if (const FolderItem* book = FolderOfItem(item)) {
     QAction* preview = menu.addAction(Text(kPreviewItemText));
     const std::string path = ItemPath(item, m_sourceFolder);
@@ -249,6 +253,12 @@ void CVelloraDlg::OnCancel() { Close(kIdCancel); }
 void CVelloraDlg::Close(int result) {
   if (m_closing) return;  // already waiting for the run to stop
   StopRunAndWait();
+  // Pages a stop left uncrushed are in the books all the same: said, or the
+  // user takes the larger books for finished ones.
+  if (m_closingSummary && !m_quietClose) {
+    if (auto text = StoppedCrushingText(*m_closingSummary)) ShowMessage(this, *text);
+  }
+  m_closingSummary.reset();
   EndDialog(result);
 }
 
@@ -269,6 +279,7 @@ void CVelloraDlg::OnStopSignal(int count) {
   // As the close box would, with whatever is open over the window closed
   // first: their loops could not end while the window waits for the run.
   CloseWindowsOver(this);
+  m_quietClose = true;
   Close(kIdCancel);
 }
 
@@ -311,8 +322,24 @@ void CVelloraDlg::OnProblem(const RunProblem&) {
 
 void CVelloraDlg::OnRunFinished(const RunSummary& summary) {
   ShowRunIdle();
-  if (auto report = RunEndText(summary, m_scan.skippedFolders, m_closing)) {
-    ShowMessage(this, *report);
+  if (m_closing) {
+    m_closingSummary = summary;  // told, if at all, once the run is over
+    return;
+  }
+  if (m_notice) m_notice->close();
+  const std::optional<std::string> books =
+      BooksWrittenText(summary.foldersConverted, m_outputFolder);
+  MessageAction openFolder{kOpenFolderText,
+                           [this, root = m_outputFolder] { m_folderOpener(root); }};
+  if (auto report = RunEndText(summary, m_scan.skippedFolders, false)) {
+    if (books) {
+      ShowMessage(this, *report + "\n\n" + *books, std::move(openFolder));
+    } else {
+      ShowMessage(this, *report);
+    }
+  } else if (books) {
+    // A clean run holds nothing up: the window stays free for the next.
+    m_notice = ShowNotice(this, *books, std::move(openFolder));
   }
 }
 

@@ -2,9 +2,11 @@
 #define VELLORA_APP_VELLORA_DLG_H
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QIcon>
+#include <QPointer>
 
 #include "app/more_options_dlg.h"
 #include "app/options_dlg.h"
@@ -14,6 +16,7 @@
 #include "batch/scan_folder_tree.h"
 #include "engine/conversion_settings.h"
 #include "platform/folder_dialog.h"
+#include "platform/folder_opener.h"
 #include "platform/template_dialog.h"
 
 class ProgressControl;
@@ -46,6 +49,9 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   // How "Add directory" and a custom output folder are chosen; the system's
   // folder dialog unless replaced, as tests do.
   void SetFolderPicker(FolderPicker picker) { m_folderPicker = std::move(picker); }
+  // How "Open folder" in the end message shows the books; the desktop's
+  // file manager unless replaced, as tests do.
+  void SetFolderOpener(FolderOpener opener) { m_folderOpener = std::move(opener); }
 
   // Watches SIGTERM and SIGHUP for as long as the window lives (one window
   // of the process at a time).
@@ -113,10 +119,17 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   QLabel* m_statusLabel = nullptr;
 
   FolderPicker m_folderPicker = SystemFolderPicker();
+  FolderOpener m_folderOpener = SystemFolderOpener();
+  // The last clean run's books line, shown without holding up the window.
+  QPointer<QWidget> m_notice;
   WindowThreadObserver m_runObserver;
   // A run lives from "Convert" until its thread has ended.
   std::unique_ptr<BackgroundRun> m_run;
   bool m_closing = false;
+  // A stop signal closes without a word; the user's own close may need one.
+  bool m_quietClose = false;
+  // How the run the window stopped on closing ended.
+  std::optional<RunSummary> m_closingSummary;
   ServedWait* m_closingWait = nullptr;
   std::unique_ptr<StopSignals> m_stopSignals;
 };

@@ -21,4 +21,8 @@ void NameApplicationAfterProgramFile() {
       ProgramName(QCoreApplication::applicationFilePath().toStdString())));
 }
 
+void NameApplication(const std::string& name) {
+  QCoreApplication::setApplicationName(QString::fromStdString(name));
+}
+
 std::string ApplicationName() { return QCoreApplication::applicationName().toStdString(); }

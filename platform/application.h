@@ -36,6 +36,10 @@ std::string ProgramName(const std::string& programFile);
 // object does this itself.
 void NameApplicationAfterProgramFile();
 
+// Names the running application as its users know it, over the program
+// file's name.
+void NameApplication(const std::string& name);
+
 // The running application's name: the caption of its message boxes.
 std::string ApplicationName();
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -37,10 +39,15 @@ class MoreOptionsTest : public MainWindowTest {
     Click(Options(), kMoreOptionsButtonId);
     EXPECT_TRUE(seen);
   }
+  // The item of `profile`: its name, then its screen size.
   int DeviceIndex(const DeviceProfile& profile) {
-    return List(kDeviceListId)->findText(QString::fromUtf8(profile.name));
+    return List(kDeviceListId)->findText(QString::fromUtf8(profile.name) + "  ",
+                                         Qt::MatchStartsWith);
   }
 };
+
+constexpr int kChecks[] = {kRightToLeftCheckId, kFourBitCheckId, kAllImageTypesCheckId,
+                           kTolerantTrimCheckId, kWebtoonCheckId};
 
 // A profile whose screen differs from `width` x `height`, colour or not.
 const DeviceProfile* ProfileOtherThan(int width, int height, bool color) {
@@ -88,39 +95,53 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
   OpenMore();
   QStringList formats;
   for (int i = 0; i < List(kFormatListId)->count(); ++i) formats << List(kFormatListId)->itemText(i);
-  EXPECT_EQ(formats.join("|"), "Folder of pages|CBZ|EPUB|Kobo EPUB (kepub)");
+  EXPECT_EQ(formats.join("|"),
+            "Folder of pages|CBZ|EPUB|Kobo EPUB (kepub)|Kindle book (AZW3)|PDF|"
+            "Automatic: the device's own format");
   EXPECT_EQ(List(kFormatListId)->currentIndex(), 0);
   EXPECT_EQ(List(kDeviceListId)->currentText(), "(none)");
-  EXPECT_EQ(List(kDeviceListId)->count(), static_cast<int>(DeviceProfiles().size()) + 1);
   EXPECT_EQ(List(kSpreadsListId)->currentIndex(), 0) << "rotate";
-  for (int id : {kRightToLeftCheckId, kFourBitCheckId, kAllImageTypesCheckId}) {
+  EXPECT_EQ(List(kLevelsListId)->currentIndex(), 0) << "off";
+  EXPECT_EQ(More().ControlText(kGammaEditId), "1");
+  for (int id : kChecks) {
     EXPECT_FALSE(More().IsChecked(id)) << id;
   }
 
   const struct {
     int format;
     int spreads;
+    int levels;
+    const char* gammaText;
     bool checks;
     const char* formatValue;
     const char* spreadsValue;
+    const char* levelsValue;
+    double gamma;  // a text out of range or not a number keeps the last
   } cases[] = {
-      {3, 1, true, "kepub", "split"},
-      {1, 2, false, "cbz", "both"},
-      {2, 0, true, "epub", "rotate"},
+      {3, 1, 1, "1.8", true, "kepub", "split", "auto", 1.8},
+      {1, 2, 0, "0.05", false, "cbz", "both", "off", 1.8},
+      {4, 0, 1, "0.5", true, "azw3", "rotate", "auto", 0.5},
+      {5, 1, 0, "x", false, "pdf", "split", "off", 0.5},
+      {6, 2, 1, "10", true, "auto", "both", "auto", 10},
+      {2, 0, 0, "1", true, "epub", "rotate", "off", 1},
   };
   for (const auto& c : cases) {
     List(kFormatListId)->setCurrentIndex(c.format);
     List(kSpreadsListId)->setCurrentIndex(c.spreads);
-    for (int id : {kRightToLeftCheckId, kFourBitCheckId, kAllImageTypesCheckId}) {
-      More().SetCheck(id, c.checks);
-    }
+    List(kLevelsListId)->setCurrentIndex(c.levels);
+    More().SetControlText(kGammaEditId, c.gammaText);
+    for (int id : kChecks) More().SetCheck(id, c.checks);
     Click(More(), kMoreApplyButtonId);
     const ConversionSettings& settings = Window().Settings();
     EXPECT_EQ(settings.format, c.formatValue);
     EXPECT_EQ(settings.spreads, c.spreadsValue);
+    EXPECT_EQ(settings.levels, c.levelsValue);
+    EXPECT_DOUBLE_EQ(settings.gamma, c.gamma) << c.gammaText;
     EXPECT_EQ(settings.rightToLeft, c.checks);
     EXPECT_EQ(settings.pngBitDepth, c.checks ? 4 : 8);
     EXPECT_EQ(settings.allImageTypes, c.checks);
+    EXPECT_EQ(settings.trim, c.checks ? "tolerant" : "exact");
+    EXPECT_EQ(settings.webtoon, c.checks);
     EXPECT_TRUE(More().isVisible()) << "Apply keeps it open";
   }
 
@@ -146,7 +167,8 @@ TEST_F(MoreOptionsTest, ApplyAndSaveWritesTheNewKeysOnlyWhenTheyDifferFromTheirD
   EXPECT_NE(saved.find("deviceWidth=600\r\n"), std::string::npos) << "the old keys, as ever";
   EXPECT_NE(saved.find("format=cbz\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("pngBitDepth=4\r\n"), std::string::npos) << saved;
-  for (const char* unchanged : {"spreads", "rightToLeft", "allImageTypes", "device="}) {
+  for (const char* unchanged : {"spreads", "rightToLeft", "allImageTypes", "device=", "levels",
+                                "gamma", "trim", "webtoon"}) {
     EXPECT_EQ(saved.find(unchanged), std::string::npos) << unchanged << " in\n" << saved;
   }
 
@@ -234,4 +256,129 @@ TEST_F(MoreOptionsTest, RemoveStaleBooksMakesTheNextRunPrune) {
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_FALSE(fs::exists(output + "/B"));
   EXPECT_TRUE(fs::exists(output + "/A/000000.png"));
+}
+
+TEST_F(MoreOptionsTest, TheNewKeysAreSavedOnceChanged) {
+  OpenMore();
+  List(kLevelsListId)->setCurrentIndex(1);
+  More().SetControlText(kGammaEditId, "2.5");
+  More().SetCheck(kTolerantTrimCheckId, true);
+  More().SetCheck(kWebtoonCheckId, true);
+  Click(More(), kIdOk);
+  const std::string saved = ReadFile("defaults.ini");
+  for (const char* line : {"levels=auto\r\n", "gamma=2.5\r\n", "trim=tolerant\r\n", "webtoon=true\r\n"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+  }
+  OpenWindow();
+  EXPECT_DOUBLE_EQ(Window().Settings().gamma, 2.5);
+  EXPECT_TRUE(Window().Settings().webtoon);
+}
+
+// A colour device's colour goes with it: the gray device chosen next gives
+// gray pages, down to the PNG's own colour type.
+TEST_F(MoreOptionsTest, AGrayDeviceAfterAColourOneGivesGrayPages) {
+  const DeviceProfile* color = ProfileOtherThan(0, 0, true);
+  const DeviceProfile* gray = ProfileOtherThan(0, 0, false);
+  ASSERT_TRUE(color && gray);
+  for (const DeviceProfile* device : {color, gray}) {
+    OpenMore();
+    List(kDeviceListId)->setCurrentIndex(DeviceIndex(*device));
+    Click(More(), kIdOk);
+    EXPECT_EQ(Window().Settings().keepColorPictures, device->color) << device->id;
+    EXPECT_EQ(ReadFile("defaults.ini").find("keepColorPictures=true") != std::string::npos,
+              device->color)
+        << device->id;
+  }
+  OpenWindow();  // as saved
+  EXPECT_FALSE(Window().Settings().keepColorPictures);
+
+  const std::string series = m_scratch / "Series";
+  fs::create_directories(series + "/A");
+  QImage page(300, 400, QImage::Format_RGB32);
+  page.fill(QColor(200, 30, 30));
+  ASSERT_TRUE(page.save(QString::fromStdString(series + "/A/a.png")));
+  MessageCatcher messages;
+  AddDirectory(series);
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  const std::string png = ReadFile(series + "_Processed/A/000000.png");
+  ASSERT_GT(png.size(), 26u) << png;
+  EXPECT_EQ(png[25], 0) << "PNG colour type 0: gray";
+}
+
+TEST_F(MoreOptionsTest, WhatSettingsShowsTypedStaysAsTypedUnlessADeviceIsChosen) {
+  OpenOptions();
+  Options().SetControlText(kDeviceWidthEditId, "777");
+  Options().SetControlText(kThreadsEditId, "3");
+  FromSettings([&](MoreOptionsDlg& more) {
+    List(kFormatListId)->setCurrentIndex(1);
+    Click(more, kMoreApplyButtonId);
+    Click(more, kIdCancel);
+  });
+  EXPECT_EQ(Options().ControlText(kDeviceWidthEditId), "777");
+  EXPECT_EQ(Options().ControlText(kThreadsEditId), "3");
+  Click(Options(), kApplyButtonId);
+  EXPECT_EQ(Window().Settings().deviceWidth, 777);
+  EXPECT_EQ(Window().Settings().format, "cbz");
+}
+
+TEST_F(MoreOptionsTest, LoadDefaultsResetsOnlyWhatSettingsShows) {
+  const DeviceProfile* device = ProfileOtherThan(600, 800, false);
+  ASSERT_NE(device, nullptr);
+  OpenMore();
+  List(kFormatListId)->setCurrentIndex(2);
+  List(kSpreadsListId)->setCurrentIndex(1);
+  List(kDeviceListId)->setCurrentIndex(DeviceIndex(*device));
+  More().SetCheck(kRightToLeftCheckId, true);
+  Click(More(), kMoreApplyButtonId);
+  Click(More(), kIdCancel);
+  OpenOptions();
+  Click(Options(), kLoadDefaultsButtonId);
+  const ConversionSettings& settings = Window().Settings();
+  EXPECT_EQ(settings.deviceWidth, 600);
+  EXPECT_EQ(settings.format, "epub");
+  EXPECT_EQ(settings.spreads, "split");
+  EXPECT_TRUE(settings.rightToLeft);
+  EXPECT_EQ(settings.device, "") << "its screen is gone";
+}
+
+TEST_F(MoreOptionsTest, ButtonsHaveTheSettingsDialogsSizeInOneRow) {
+  OpenMore();
+  OpenOptions();
+  const QSize settingsButton = Options().Control(kApplyButtonId)->size();
+  const int row = More().Control(kIdOk)->y();
+  for (int id : {int{kIdOk}, int{kMoreApplyButtonId}, int{kIdCancel}}) {
+    EXPECT_EQ(More().Control(id)->size(), settingsButton) << id;
+    EXPECT_EQ(More().Control(id)->y(), row) << id;
+  }
+}
+
+// Each device with its screen size; a separator wherever the maker changes,
+// and each maker in one run.
+TEST_F(MoreOptionsTest, TheDeviceListGivesSizesAndGroupsByMaker) {
+  OpenMore();
+  QComboBox* list = List(kDeviceListId);
+  for (const DeviceProfile& profile : DeviceProfiles()) {
+    const int item = DeviceIndex(profile);
+    ASSERT_GT(item, 0) << profile.name;
+    EXPECT_TRUE(list->itemText(item).endsWith(QString("%1 \u00d7 %2").arg(profile.width).arg(profile.height)))
+        << list->itemText(item).toStdString();
+  }
+  std::vector<QString> makers;  // each run's maker, as its first item's first word
+  bool newRun = true;
+  for (int i = 1; i < list->count(); ++i) {
+    const QString text = list->itemText(i);
+    if (text.isEmpty()) {
+      newRun = true;
+      continue;
+    }
+    const QString maker = text.section(' ', 0, 0);
+    if (newRun) makers.push_back(maker);
+    EXPECT_EQ(makers.back(), maker) << text.toStdString();
+    newRun = false;
+  }
+  std::vector<QString> sorted = makers;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "a maker split in two";
+  EXPECT_GT(makers.size(), 1u);
 }

@@ -19,7 +19,11 @@ TEST(ProgramName, IsTheProgramFilesNameWithoutItsExtension) {
   EXPECT_EQ(ProgramName("/usr/bin/vellora"), "vellora");
   EXPECT_EQ(ProgramName("C:/Tools/Vellora.exe"), "Vellora");
   EXPECT_EQ(ProgramName("./my.tool.bin"), "my.tool");
+  NameApplicationAfterProgramFile();
   EXPECT_EQ(ApplicationName(), ProgramName(QCoreApplication::applicationFilePath().toStdString()));
+  NameApplication("Named");
+  EXPECT_EQ(ApplicationName(), "Named");
+  NameApplicationAfterProgramFile();
 }
 
 TEST(ShowMessage, HasOnlyOkAndTheApplicationsNameAndBelongsToItsOwner) {

@@ -1,0 +1,13 @@
+#ifndef VELLORA_PLATFORM_FOLDER_OPENER_H
+#define VELLORA_PLATFORM_FOLDER_OPENER_H
+
+#include <functional>
+#include <string>
+
+// How a folder is shown to the user: the desktop's file manager by
+// default; a test hands in its own, so that no file manager starts.
+using FolderOpener = std::function<void(const std::string& folder)>;
+
+FolderOpener SystemFolderOpener();
+
+#endif
