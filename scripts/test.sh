@@ -42,7 +42,11 @@ ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 echo "== address and undefined-behaviour checks: $((SECONDS - started)) s"
 
 # The threaded code: the run with its workers, page queue and crushing pass.
+# The tables of file-system faults and reruns run whole conversions on the
+# same threads the other run tests use, a hundred times over: the address
+# checks above run them; here they would only repeat what those tests show.
 configure_sanitized "$build-tsan" thread
 cmake --build "$build-tsan" -j "$jobs" --target batch_tests
-"$build-tsan/tests/batch_tests"
+"$build-tsan/tests/batch_tests" --gtest_filter='-*OutputRootFaults*:*RerunTest*'
+
 echo "== thread checks: $((SECONDS - started)) s"
