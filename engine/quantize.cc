@@ -1,6 +1,7 @@
 #include "engine/quantize.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -65,37 +66,32 @@ class LevelChooser {
       if (first[k] >= 0) next = k;
     }
     for (int k = 0; k < 256; ++k) {
-      Band& band = bands_[k];
       if (above[k] < 0 || below[k] < 0) {
-        const int only = above[k] < 0 ? below[k] : above[k];
-        band = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                static_cast<float>(only), static_cast<float>(only), static_cast<float>(only)};
+        const float only = static_cast<float>(above[k] < 0 ? below[k] : above[k]);
+        lower_until_[k] = tie_until_[k] = std::numeric_limits<float>::infinity();
+        lower_[k] = tie_[k] = upper_[k] = only;
         continue;
       }
       const float lower = static_cast<float>(below[k]);
       const float upper = static_cast<float>(above[k]);
-      const float tie = first[below[k]] < first[above[k]] ? lower : upper;
-      band.lower_until =
+      lower_until_[k] =
           FirstValueWhere(k, [=](float v) { return !(Distance(lower, v) < Distance(upper, v)); });
-      band.tie_until =
+      tie_until_[k] =
           FirstValueWhere(k, [=](float v) { return Distance(upper, v) < Distance(lower, v); });
-      band.lower = lower;
-      band.tie = tie;
-      band.upper = upper;
+      lower_[k] = lower;
+      tie_[k] = first[below[k]] < first[above[k]] ? lower : upper;
+      upper_[k] = upper;
     }
   }
 
-  // The level for value, which lies in 0..255.
+  // The level for value, which lies in 0..255. One array per field, and a
+  // 64-bit index: the lookups need no arithmetic beyond the conversion.
   float Choose(float value) const {
-    const Band& band = bands_[static_cast<int>(value)];
-    return value < band.lower_until ? band.lower : value < band.tie_until ? band.tie : band.upper;
+    const auto k = static_cast<std::ptrdiff_t>(value);
+    return value < lower_until_[k] ? lower_[k] : value < tie_until_[k] ? tie_[k] : upper_[k];
   }
 
  private:
-  struct Band {
-    float lower_until, tie_until;  // thresholds within [k, k + 1)
-    float lower, tie, upper;       // the level chosen below, between and above them
-  };
 
   static float Distance(float level, float value) {
     const float difference = level - value;
@@ -130,7 +126,10 @@ class LevelChooser {
     return value;
   }
 
-  Band bands_[256];
+  // For the values in [k, k + 1): the thresholds within the band, and the
+  // level chosen below, between and above them.
+  float lower_until_[256], tie_until_[256];
+  float lower_[256], tie_[256], upper_[256];
 };
 
 // The darkest and lightest samples in one pass the compiler can vectorise
