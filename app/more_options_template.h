@@ -42,7 +42,7 @@ inline constexpr ListChoice kFormatChoices[] = {
 
 inline constexpr ListChoice kLevelsChoices[] = {
     {"off", "Off: the grays as scanned"},
-    {"auto", "Automatic: each page's paper to white, its ink to black"},
+    {"auto", "Automatic: paper to white, ink to black"},
 };
 
 inline constexpr ListChoice kSpreadChoices[] = {

@@ -177,14 +177,22 @@ void ProgressControl::SetPos(int position) {
   QProgressBar::setValue(m_position);
 }
 
+namespace {
+
+constexpr int kClosedListHeight = 14;
+
+}  // namespace
+
 QWidget* CreateTemplateControl(const ControlTemplate& control, const DialogUnits& units,
                                QWidget* parent) {
   QRect place = units.ToPixels(control.rect);
   QWidget* widget = CreateWidget(control, place, parent);
   if (control.kind == ControlKind::DropDownList) {
     // The template's height includes the opened list; closed, the box is as
-    // high as its font needs.
-    place.setHeight(widget->sizeHint().height());
+    // high as its font needs, but no higher than a closed list's 14 units:
+    // the style's frame does not shrink with a font made small to fit a
+    // screen, and would reach into the row below.
+    place.setHeight(std::min(widget->sizeHint().height(), units.ToPixelsY(kClosedListHeight)));
   }
   widget->setGeometry(place);
   if (control.style & kDisabled) widget->setEnabled(false);

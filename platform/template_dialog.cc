@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimerEvent>
 
 #include "platform/guarded_call.h"
 #include "platform/template_controls.h"
+#include "platform/template_screen_fit.h"
 #include "platform/template_text_fit.h"
 
 namespace {
@@ -46,8 +48,22 @@ int TemplateDialog::DoModal() {
   return exec();
 }
 
+QSize TemplateDialog::AvailableScreenSize() const {
+  if (m_available.isValid()) return m_available;
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  QScreen* on = owner ? owner->screen() : screen();
+  return on ? on->availableGeometry().size() : QSize();
+}
+
 void TemplateDialog::BuildControls() {
   m_built = true;
+  // Every button within reach whatever the screen and scale: a dialog that
+  // would not fit is laid out in a smaller font, all of it alike.
+  const QSize available = AvailableScreenSize();
+  if (available.isValid()) {
+    const QFont fitted = FontToFit(m_template, font(), *style(), ClientSpace(available));
+    if (fitted != font()) setFont(fitted);
+  }
   m_units = FittedDialogUnits(m_template, font(), *style());
   setFixedSize(m_units.ToPixels(m_template.width, m_template.height));
   bool defaultButtonTaken = false;

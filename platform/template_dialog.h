@@ -46,6 +46,11 @@ class TemplateDialog : public QDialog {
   void SetCheck(int id, bool checked);
   void EnableControl(int id, bool enabled);
 
+  // The free part of the screen the dialog is laid out for, when it is not
+  // the screen's own (as tests and screenshots of small screens give it).
+  // Before the first Create.
+  void SetAvailableScreenSize(const QSize& available) { m_available = available; }
+
   const DialogTemplate& Template() const { return m_template; }
   const DialogUnits& Units() const { return m_units; }
 
@@ -75,11 +80,13 @@ class TemplateDialog : public QDialog {
 
  private:
   void BuildControls();
+  QSize AvailableScreenSize() const;
   void FocusFirstTabStop();
   void OnButton(int id);
 
   DialogTemplate m_template;
   DialogUnits m_units;
+  QSize m_available;  // invalid: the screen's
   bool m_built = false;
   std::map<int, QWidget*> m_controls;
   std::map<int, std::function<void()>> m_clickHandlers;

@@ -2,9 +2,12 @@
 // the main window during a conversion of a small made-up tree, the settings
 // dialog, the "More options" dialog, the preview of a folder's first page,
 // and the About box. Run by scripts/make_screenshots.sh on Qt's
-// offscreen platform, so no display is needed.
+// offscreen platform, so no display is needed: once as on a desktop, and
+// once at twice the scale on a 1024 x 600 screen, where the dialogs shrink
+// to fit.
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -84,9 +87,21 @@ bool Save(QWidget& widget, const QString& path) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER [WIDTHxHEIGHT]\n"
+              << "  the free part of the screen in logical pixels; 1280x1024 if not given\n";
     return 2;
+  }
+  // The offscreen platform's own screen is small; the pictures show the
+  // dialogs as on the screen named.
+  QSize screen(1280, 1024);
+  if (argc == 3) {
+    const QStringList sides = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+    screen = QSize(sides.value(0).toInt(), sides.value(1).toInt());
+    if (!screen.isValid() || screen.isEmpty()) {
+      std::cerr << "not a screen size: " << argv[2] << '\n';
+      return 2;
+    }
   }
   const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   QDir().mkpath(output);
@@ -98,6 +113,10 @@ int main(int argc, char** argv) {
   const std::string series = MakeSeries(scratch.path()).toStdString();
 
   CVelloraDlg window;
+  for (TemplateDialog* dialog : std::initializer_list<TemplateDialog*>{
+           &window, &window.OptionsDialog(), &window.MoreOptionsDialog(), &window.PreviewDialog()}) {
+    dialog->SetAvailableScreenSize(screen);
+  }
   window.SetFolderPicker([&series](QWidget*, const std::string&) { return series; });
   window.Create();
   window.show();
@@ -127,13 +146,16 @@ int main(int argc, char** argv) {
   options.hide();
 
   // As a user would set it up for a CBZ of a manga: split spreads, right to
-  // left, 4-bit pages (chosen, not applied).
+  // left, 4-bit pages, automatic levels, tolerant trimming (chosen, not
+  // applied).
   MoreOptionsDlg& more = window.MoreOptionsDialog();
   more.Create();
   more.ControlAs<QComboBox>(kFormatListId)->setCurrentIndex(1);
   more.ControlAs<QComboBox>(kSpreadsListId)->setCurrentIndex(1);
+  more.ControlAs<QComboBox>(kLevelsListId)->setCurrentIndex(1);
   more.SetCheck(kRightToLeftCheckId, true);
   more.SetCheck(kFourBitCheckId, true);
+  more.SetCheck(kTolerantTrimCheckId, true);
   more.show();
   saved = Save(more, output + QStringLiteral("/more-options.png")) && saved;
   more.hide();
@@ -145,6 +167,7 @@ int main(int argc, char** argv) {
   preview.hide();
 
   CAboutDlg about(&window);
+  about.SetAvailableScreenSize(screen);
   about.Create();
   about.show();
   saved = Save(about, output + QStringLiteral("/about.png")) && saved;

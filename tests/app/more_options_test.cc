@@ -343,13 +343,20 @@ TEST_F(MoreOptionsTest, LoadDefaultsResetsOnlyWhatSettingsShows) {
 }
 
 TEST_F(MoreOptionsTest, ButtonsHaveTheSettingsDialogsSizeInOneRow) {
-  OpenMore();
-  OpenOptions();
-  const QSize settingsButton = Options().Control(kApplyButtonId)->size();
-  const int row = More().Control(kIdOk)->y();
+  const auto rectOf = [](const DialogTemplate& dialog, int id) {
+    for (const ControlTemplate& control : dialog.controls) {
+      if (control.id == id) return control.rect;
+    }
+    ADD_FAILURE() << id;
+    return DluRect{};
+  };
+  const DluRect settingsButton = rectOf(Options().Template(), kApplyButtonId);
+  const DluRect okButton = rectOf(More().Template(), kIdOk);
   for (int id : {int{kIdOk}, int{kMoreApplyButtonId}, int{kIdCancel}}) {
-    EXPECT_EQ(More().Control(id)->size(), settingsButton) << id;
-    EXPECT_EQ(More().Control(id)->y(), row) << id;
+    const DluRect button = rectOf(More().Template(), id);
+    EXPECT_EQ(button.width, settingsButton.width) << id;
+    EXPECT_EQ(button.height, settingsButton.height) << id;
+    EXPECT_EQ(button.y, okButton.y) << id;
   }
 }
 
