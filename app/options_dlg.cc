@@ -126,6 +126,15 @@ void OptionsDlg::ShowDeviceFields() {
   m_preserveColorCheck->setChecked(m_pSettings->keepColorPictures);
 }
 
+QRect OptionsDlg::DeviceFieldsOnScreen() const {
+  if (!isVisible() || !m_deviceWidthEdit) return {};
+  QRect area;
+  for (const QLineEdit* field : {m_deviceHeightEdit, m_deviceWidthEdit}) {
+    area |= QRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+  }
+  return area;
+}
+
 void OptionsDlg::OnUsePngcrush() {
   m_crusherOptionsEdit->setEnabled(m_usePngcrushCheck->isChecked());
 }

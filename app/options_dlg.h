@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <QRect>
+
 #include "engine/conversion_settings.h"
 #include "platform/template_dialog.h"
 
@@ -38,6 +40,10 @@ class OptionsDlg : public TemplateDialog {
   // Shows the record's screen size and colour choice, which a device chosen
   // in "More options" sets, and leaves the other controls as typed.
   void ShowDeviceFields();
+
+  // Where on the screen the fields a device sets are, for a dialog opened
+  // over this one to leave in sight; empty while hidden.
+  QRect DeviceFieldsOnScreen() const;
 
   // What "More options..." does (the window opens that dialog).
   void SetMoreOptionsHandler(std::function<void()> handler) { m_onMoreOptions = std::move(handler); }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "app/about_dlg.h"
@@ -29,6 +30,8 @@
 #include "platform/message_box.h"
 #include "platform/stop_signals.h"
 #include "platform/template_controls.h"
+#include "platform/template_screen_fit.h"
+#include "platform/window_placement.h"
 #include "platform/window_thread.h"
 #include "source/archive_name.h"
 
@@ -214,7 +217,20 @@ void CVelloraDlg::OnRunThreadEnded(const std::string& failure) {
 
 void CVelloraDlg::OnOptions() { m_optionsDlg.DoModal(); }
 
-void CVelloraDlg::OnMoreOptions() { m_moreOptionsDlg.DoModal(); }
+void CVelloraDlg::OnMoreOptions() {
+  // From Settings, it must leave in sight the screen size a device sets
+  // there; elsewhere it goes where dialogs go.
+  m_moreOptionsDlg.Create();
+  const QRect fields = m_optionsDlg.DeviceFieldsOnScreen();
+  QScreen* screen = m_optionsDlg.isVisible() ? m_optionsDlg.screen() : nullptr;
+  if (!fields.isEmpty() && screen) {
+    const QSize size = m_moreOptionsDlg.size() + QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    if (auto place = PlaceClearOf(size, fields, screen->availableGeometry())) {
+      m_moreOptionsDlg.move(*place);
+    }
+  }
+  m_moreOptionsDlg.DoModal();
+}
 
 void CVelloraDlg::OnSettingsApplied() {
   // A device chosen there sets the screen size "Settings" shows, maybe
