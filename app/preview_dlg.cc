@@ -1,5 +1,7 @@
 #include "app/preview_dlg.h"
 
+#include <utility>
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -67,7 +69,9 @@ void PreviewDlg::RequestPreview() {
   request.bookPath = m_bookPath;
   request.isArchive = m_isArchive;
   request.settings = *m_pSettings;
-  request.pictureSize = Control(kBeforePictureId)->size();
+  // In device pixels: at a scale of 2 a picture made to the logical size
+  // is blown up twice and blurred.
+  request.pictureSize = Control(kBeforePictureId)->size() * devicePixelRatioF();
   m_requestedNumber = m_worker.Request(std::move(request));
   SetControlText(kPreviewStatusId, kPreviewWorkingText);
 }
@@ -85,8 +89,11 @@ void PreviewDlg::ShowPreview(std::uint64_t number, const PagePreview& preview) {
     SetControlText(kPreviewStatusId, "No preview: " + preview.error);
     return;
   }
-  before->setPixmap(QPixmap::fromImage(preview.before));
-  after->setPixmap(QPixmap::fromImage(preview.after));
+  for (const auto& [label, image] : {std::pair{before, &preview.before}, std::pair{after, &preview.after}}) {
+    QPixmap picture = QPixmap::fromImage(*image);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    label->setPixmap(picture);
+  }
   SetControlText(kBeforeCaptionId, BeforeCaption(preview));
   SetControlText(kAfterCaptionId, AfterCaption(preview));
   std::string status;
