@@ -153,7 +153,7 @@ bool CVelloraDlg::TakesDroppedPath(const std::string& path) const {
   if (!m_addDirectoryButton->isEnabled()) return false;
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return true;
-  return IsArchiveName(FolderLeafName(path)) && std::filesystem::is_regular_file(path, error);
+  return IsBookFileName(FolderLeafName(path)) && std::filesystem::is_regular_file(path, error);
 }
 
 void CVelloraDlg::AddSource(const std::string& path) {

@@ -117,6 +117,19 @@ TEST_F(WindowDropsTest, AComicArchiveDroppedAnywhereBecomesTheTopItemAndPreviews
   EXPECT_FALSE(preview.ControlAs<QLabel>(kAfterPictureId)->pixmap().isNull());
 }
 
+// A PDF is a book too: dropped, it is the source, with its pages counted.
+TEST_F(WindowDropsTest, ADroppedPdfIsTheSource) {
+  const std::string pdf = m_scratch / "Scanned.pdf";
+  fs::copy_file(std::string(VELLORA_SOURCE_DIR) + "/tests/source/data/jpeg-and-png-pages.pdf", pdf);
+
+  ASSERT_TRUE(DropPath(Tree()->viewport(), pdf));
+  ASSERT_TRUE(WaitForTree());
+  EXPECT_EQ(Window().SourceFolder(), pdf);
+  ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+  EXPECT_EQ(Tree()->topLevelItem(0)->text(0), "Scanned.pdf");
+  EXPECT_EQ(Window().ImageCount(), 4);
+}
+
 TEST_F(WindowDropsTest, WhatIsNoFolderNorComicArchiveIsRefused) {
   WritePage(m_scratch / "page.png");
   {
