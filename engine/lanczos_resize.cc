@@ -52,13 +52,51 @@ unsigned char LanczosSample(const LanczosTap& tap, double v0, double v1, double 
 
 }  // namespace
 
+// Two neighbouring output samples of a row, side by side: each lane sees
+// the operations of LanczosSample in the same order. Truncating first and
+// clamping after gives what clamping and then truncating gives.
+using Doubles2 = double __attribute__((vector_size(16)));
+using Longs2 = long long __attribute__((vector_size(16)));
+
+struct LanczosPair {
+  int source[2];
+  Doubles2 w0, w1, w2, w3, w4, divisor;
+};
+
+std::vector<LanczosPair> PairsOf(const std::vector<LanczosTap>& taps) {
+  std::vector<LanczosPair> pairs;
+  pairs.reserve(taps.size() / 2);
+  for (std::size_t k = 0; k + 1 < taps.size(); k += 2) {
+    const LanczosTap& a = taps[k];
+    const LanczosTap& b = taps[k + 1];
+    pairs.push_back({{a.source, b.source}, Doubles2{a.w0, b.w0}, Doubles2{a.w1, b.w1},
+                     Doubles2{a.w2, b.w2}, Doubles2{a.w3, b.w3}, Doubles2{a.w4, b.w4},
+                     Doubles2{a.divisor, b.divisor}});
+  }
+  return pairs;
+}
+
+void LanczosPairSamples(const LanczosPair& pair, const double* row, unsigned char* target) {
+  const double* a = row + pair.source[0];
+  const double* b = row + pair.source[1];
+  const Doubles2 value = (Doubles2{a[-2], b[-2]} * pair.w0 + Doubles2{a[-1], b[-1]} * pair.w1 +
+                          Doubles2{a[0], b[0]} * pair.w2 + Doubles2{a[1], b[1]} * pair.w3 +
+                          Doubles2{a[2], b[2]} * pair.w4) /
+                         pair.divisor;
+  const Longs2 whole = __builtin_convertvector(value, Longs2);
+  for (int k = 0; k < 2; ++k) {
+    target[k] = static_cast<unsigned char>(std::clamp<long long>(whole[k], 0, 255));
+  }
+}
+
 void LanczosAlongRows(const VImage& page, VImage& result) {
   const std::vector<LanczosTap> taps = LanczosTaps(page.width(), result.width());
+  const std::vector<LanczosPair> pairs = PairsOf(taps);
   const int width = page.width();
   // Each source sample feeds about five output samples: it is turned into a
   // double once per row, not once per use. Two copies of the edge sample on
   // either side stand for the missing neighbours, which repeat the nearer
-  // sample, so the taps' flags need not be looked at.
+  // sample, so that every tap reads five samples.
   std::vector<double> padded(static_cast<std::size_t>(width) + 4);
   for (int c = 0; c < page.spectrum(); ++c) {
     for (int y = 0; y < page.height(); ++y) {
@@ -68,9 +106,14 @@ void LanczosAlongRows(const VImage& page, VImage& result) {
       padded[width + 2] = padded[width + 3] = padded[width + 1];
       unsigned char* target = result.data(0, y, 0, c);
       const double* row = padded.data() + 2;
-      for (const LanczosTap& tap : taps) {
+      for (const LanczosPair& pair : pairs) {
+        LanczosPairSamples(pair, row, target);
+        target += 2;
+      }
+      if (taps.size() % 2 != 0) {
+        const LanczosTap& tap = taps.back();
         const double* at = row + tap.source;
-        *target++ = LanczosSample(tap, at[-2], at[-1], at[0], at[1], at[2]);
+        *target = LanczosSample(tap, at[-2], at[-1], at[0], at[1], at[2]);
       }
     }
   }
