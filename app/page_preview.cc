@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <boost/format.hpp>
 
@@ -9,6 +11,7 @@
 #include "engine/convert_image.h"
 #include "engine/page_reader.h"
 #include "engine/png_writer.h"
+#include "source/comic_info_reader.h"
 #include "source/page_source.h"
 
 namespace {
@@ -43,40 +46,73 @@ std::string PageName(const std::string& sourceName, const std::string& bookPath)
   return sourceName;
 }
 
+PreviewPicture Picture(const VImage& page, const QSize& box, std::size_t bytes) {
+  PreviewPicture picture;
+  picture.full = PageToQImage(page);
+  picture.fitted = Fitted(picture.full, box);
+  picture.size = QSize(static_cast<int>(page.width()), static_cast<int>(page.height()));
+  picture.bytes = bytes;
+  return picture;
+}
+
+// As the run reads it: the book's ComicInfo.xml, if any, over its title.
+void ReadInfo(const PreviewRequest& request, PagePreview& preview) {
+  const PageSource source = request.isArchive
+                                ? PageSource::ForBookFile(request.bookPath, PdfScreen{})
+                                : PageSource::ForFolder(request.bookPath, request.settings.allImageTypes);
+  const std::optional<ComicInfoFile> file = source.ReadComicInfo();
+  if (!file) return;
+  if (file->error) {
+    preview.infoError = *file->error;
+    return;
+  }
+  BookInfo info;
+  if (const std::optional<std::string> unread = ReadComicInfoXml(file->bytes, info)) {
+    preview.infoError = *unread;
+    return;
+  }
+  preview.info = std::move(info);
+}
+
 }  // namespace
 
 PagePreview MakePagePreview(const PreviewRequest& request) {
   PagePreview preview;
   try {
-    const ConversionSettings& settings = request.settings;
+    ConversionSettings settings = request.settings;
+    ReadInfo(request, preview);
+    // The setting only turns the direction on: the book may say it too.
+    if (preview.info && preview.info->manga == "YesAndRightToLeft") settings.rightToLeft = true;
+    preview.rightToLeft = settings.rightToLeft;
+    preview.webtoon = settings.webtoon;
+
     PageBytes page = ReadFirstPage(request.bookPath, request.isArchive, settings.allImageTypes);
     preview.pageName = PageName(page.name, request.bookPath);
-    preview.beforeBytes = page.bytes.size();
+    const std::size_t pageBytes = page.bytes.size();
     DecodedPage decoded =
         DecodePageBytes(preview.pageName, page.bytes.data(), page.bytes.size());
     preview.warnings = std::move(decoded.warnings);
-    preview.beforeSize = QSize(static_cast<int>(decoded.image.width()),
-                               static_cast<int>(decoded.image.height()));
-    preview.before = Fitted(PageToQImage(decoded.image), request.pictureSize);
+    preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
 
     const std::vector<VImage> outputs = ConvertPageImage(
         settings, BuildPalette(settings.targetPixels), std::move(decoded.image), preview.pageName);
-    preview.outputPages = static_cast<int>(outputs.size());
     if (outputs.empty()) {
       throw std::runtime_error(preview.pageName + ": the conversion gave no page");
     }
-    const VImage& first = outputs.front();
     PngPageFormat format;
     format.bitDepth = settings.pngBitDepth;
     format.levels = settings.targetPixels;
-    preview.afterBytes = EncodePngPage(first, format).size();
-    preview.afterSize = QSize(static_cast<int>(first.width()), static_cast<int>(first.height()));
-    preview.after = Fitted(PageToQImage(first), request.pictureSize);
+    for (const VImage& output : outputs) {
+      preview.outputs.push_back(
+          Picture(output, request.pictureSize, EncodePngPage(output, format).size()));
+    }
   } catch (const std::exception& error) {
-    const std::string name = preview.pageName;
-    preview = PagePreview();
-    preview.pageName = name;
-    preview.error = error.what();
+    PagePreview failed;
+    failed.pageName = preview.pageName;
+    failed.info = std::move(preview.info);
+    failed.infoError = std::move(preview.infoError);
+    failed.error = error.what();
+    preview = std::move(failed);
   }
   return preview;
 }
@@ -87,15 +123,41 @@ std::string BeforeCaption(const PagePreview& preview) {
   const std::string::size_type slash = preview.pageName.find_last_of('/');
   const std::string name =
       slash == std::string::npos ? preview.pageName : preview.pageName.substr(slash + 1);
-  return name + ": " + SizeText(preview.beforeSize) + ", " +
-         GroupedDigits(preview.beforeBytes) + " bytes";
+  return name + ": " + SizeText(preview.before.size) + ", " +
+         GroupedDigits(preview.before.bytes) + " bytes";
 }
 
-std::string AfterCaption(const PagePreview& preview) {
-  std::string text = SizeText(preview.afterSize) + ", " + GroupedDigits(preview.afterBytes) +
-                     " bytes as PNG";
-  if (preview.outputPages > 1) {
-    text += (boost::format("; page 1 of %1%") % preview.outputPages).str();
+std::string AfterCaption(const PagePreview& preview, std::size_t index) {
+  if (index >= preview.outputs.size()) return "";
+  const PreviewPicture& picture = preview.outputs[index];
+  std::string text =
+      SizeText(picture.size) + ", " + GroupedDigits(picture.bytes) + " bytes as PNG";
+  const std::size_t count = preview.outputs.size();
+  if (count > 1) {
+    // convert_image.h: the halves in reading order, then (for "both") the
+    // whole spread turned.
+    std::string part = "the whole spread";
+    if (index < 2) part = (index == 0) != preview.rightToLeft ? "the left half" : "the right half";
+    text += (boost::format("; page %1% of %2%, %3%") % (index + 1) % count % part).str();
   }
+  return text;
+}
+
+std::string InfoText(const PagePreview& preview) {
+  if (!preview.infoError.empty()) return "ComicInfo.xml can not be read: " + preview.infoError;
+  if (!preview.info) return "No ComicInfo.xml: the book is named after its folder or file.";
+  const BookInfo& info = *preview.info;
+  std::vector<std::string> parts;
+  if (!info.title.empty()) parts.push_back("Title: " + info.title);
+  if (!info.series.empty()) {
+    parts.push_back("series: " + info.series + (info.number.empty() ? "" : " #" + info.number));
+  }
+  if (!info.manga.empty()) {
+    parts.push_back(info.manga == "YesAndRightToLeft" ? "reads right to left"
+                                                      : "reads left to right");
+  }
+  if (parts.empty()) return "ComicInfo.xml: no title, series or direction";
+  std::string text = "ComicInfo.xml: ";
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "; " : "") + parts[i];
   return text;
 }

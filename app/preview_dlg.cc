@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 
 #include "platform/window_thread.h"
 
@@ -14,21 +16,40 @@ DialogTemplate PreviewTemplate() {
   DialogTemplate dialog;
   dialog.caption = "Preview";
   dialog.width = 396;
-  dialog.height = 300;
+  dialog.height = 336;
   dialog.controls = {
-      {kIdOk, K::DefaultPushButton, "Close", {340, 280, 50, 14}},
+      {kIdOk, K::DefaultPushButton, "Close", {340, 316, 50, 14}},
       {kNoControlId, K::GroupBox, "Before", {6, 4, 189, 270}},
       {kBeforePictureId, K::Label, "", {12, 16, 177, 228}},
       {kBeforeCaptionId, K::Label, "", {12, 248, 177, 20}},
       {kNoControlId, K::GroupBox, "After", {201, 4, 189, 270}},
       {kAfterPictureId, K::Label, "", {207, 16, 177, 228}},
       {kAfterCaptionId, K::Label, "", {207, 248, 177, 20}},
-      {kPreviewStatusId, K::Label, "", {8, 280, 326, 16}},
+      {kPreviewStatusId, K::Label, "", {8, 278, 382, 16}},
+      {kPreviewInfoId, K::Label, "", {8, 296, 382, 16}},
+      {kActualPixelsCheckId, K::CheckBox, "1:1 (actual pixels)", {8, 317, 90, 12}},
+      {kPreviousPartId, K::PushButton, "< Previous", {207, 316, 50, 14}, kDisabled},
+      {kNextPartId, K::PushButton, "Next >", {261, 316, 50, 14}, kDisabled},
   };
   return dialog;
 }
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The label `id` moved into a scroll area in its place, which scrolls it
+// when it is shown 1:1 and larger than its box.
+QScrollArea* ScrollAround(TemplateDialog& dialog, int id) {
+  auto* label = dialog.ControlAs<QLabel>(id);
+  auto* scroll = new QScrollArea(&dialog);
+  scroll->setGeometry(label->geometry());
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAlignment(Qt::AlignCenter);
+  scroll->setWidgetResizable(true);
+  label->setAlignment(Qt::AlignCenter);
+  scroll->setWidget(label);
+  scroll->show();
+  return scroll;
+}
 
 }  // namespace
 
@@ -36,15 +57,20 @@ PreviewDlg::PreviewDlg(QWidget* parent, const ConversionSettings* settings)
     : TemplateDialog(PreviewTemplate(), parent),
       m_pSettings(settings),
       m_worker([this](std::uint64_t number, PagePreview preview) {
-        PostToWindowThread(this, [this, number, preview = std::move(preview)] {
-          ShowPreview(number, preview);
+        PostToWindowThread(this, [this, number, preview = std::move(preview)]() mutable {
+          ShowPreview(number, std::move(preview));
         });
-      }) {}
+      }) {
+  OnClicked(kActualPixelsCheckId, [this] { ShowPictures(); });
+  OnClicked(kPreviousPartId, [this] { ShowPart(m_part - 1); });
+  OnClicked(kNextPartId, [this] { ShowPart(m_part + 1); });
+}
 
 bool PreviewDlg::OnInitDialog() {
   TemplateDialog::OnInitDialog();
-  for (const int id : {kBeforePictureId, kAfterPictureId}) {
-    ControlAs<QLabel>(id)->setAlignment(Qt::AlignCenter);
+  if (!m_beforeScroll) {
+    m_beforeScroll = ScrollAround(*this, kBeforePictureId);
+    m_afterScroll = ScrollAround(*this, kAfterPictureId);
   }
   return true;
 }
@@ -52,8 +78,10 @@ bool PreviewDlg::OnInitDialog() {
 void PreviewDlg::ShowBook(const std::string& bookPath, bool isArchive, const std::string& title) {
   m_bookPath = bookPath;
   m_isArchive = isArchive;
+  m_part = 0;
   Create();
   setWindowTitle(Text("Preview: " + title));
+  SetControlText(kPreviewInfoId, "");
   RequestPreview();
   show();
   raise();
@@ -71,34 +99,62 @@ void PreviewDlg::RequestPreview() {
   request.settings = *m_pSettings;
   // In device pixels: at a scale of 2 a picture made to the logical size
   // is blown up twice and blurred.
-  request.pictureSize = Control(kBeforePictureId)->size() * devicePixelRatioF();
+  request.pictureSize = m_beforeScroll->size() * devicePixelRatioF();
   m_requestedNumber = m_worker.Request(std::move(request));
   SetControlText(kPreviewStatusId, kPreviewWorkingText);
 }
 
-void PreviewDlg::ShowPreview(std::uint64_t number, const PagePreview& preview) {
+void PreviewDlg::ShowPreview(std::uint64_t number, PagePreview preview) {
   if (number != m_requestedNumber) return;  // a newer request is on its way
   m_shownNumber = number;
-  auto* before = ControlAs<QLabel>(kBeforePictureId);
-  auto* after = ControlAs<QLabel>(kAfterPictureId);
-  if (!preview.error.empty()) {
-    before->clear();
-    after->clear();
-    SetControlText(kBeforeCaptionId, "");
-    SetControlText(kAfterCaptionId, "");
-    SetControlText(kPreviewStatusId, "No preview: " + preview.error);
-    return;
-  }
-  for (const auto& [label, image] : {std::pair{before, &preview.before}, std::pair{after, &preview.after}}) {
-    QPixmap picture = QPixmap::fromImage(*image);
-    picture.setDevicePixelRatio(devicePixelRatioF());
-    label->setPixmap(picture);
-  }
-  SetControlText(kBeforeCaptionId, BeforeCaption(preview));
-  SetControlText(kAfterCaptionId, AfterCaption(preview));
+  m_preview = std::move(preview);
+  SetControlText(kPreviewInfoId, InfoText(m_preview));
+  // The part looked at stays in view while the settings are tried.
+  if (m_part >= m_preview.outputs.size()) m_part = 0;
   std::string status;
-  if (!preview.warnings.empty()) {
-    status = "The page's decoder recovered from damage: " + preview.warnings.front();
+  if (!m_preview.error.empty()) {
+    status = "No preview: " + m_preview.error;
+  } else {
+    if (m_preview.webtoon) status = kWebtoonPreviewNote;
+    if (!m_preview.warnings.empty()) {
+      status += (status.empty() ? "" : " ") + std::string("The page's decoder recovered from damage: ") +
+                m_preview.warnings.front();
+    }
   }
   SetControlText(kPreviewStatusId, status);
+  ShowPictures();
+}
+
+void PreviewDlg::ShowPart(std::size_t part) {
+  if (part >= m_preview.outputs.size()) return;
+  m_part = part;
+  ShowPictures();
+}
+
+void PreviewDlg::ShowPictures() {
+  const bool actualPixels = IsChecked(kActualPixelsCheckId);
+  const PreviewPicture* after =
+      m_part < m_preview.outputs.size() ? &m_preview.outputs[m_part] : nullptr;
+  const std::pair<QScrollArea*, const PreviewPicture*> boxes[] = {
+      {m_beforeScroll, m_preview.error.empty() ? &m_preview.before : nullptr},
+      {m_afterScroll, after}};
+  for (const auto& [scroll, picture] : boxes) {
+    auto* label = static_cast<QLabel*>(scroll->widget());
+    if (!picture) {
+      label->clear();
+    } else {
+      QPixmap pixmap = QPixmap::fromImage(actualPixels ? picture->full : picture->fitted);
+      // One page pixel on one device pixel, at any scale.
+      pixmap.setDevicePixelRatio(devicePixelRatioF());
+      label->setPixmap(pixmap);
+    }
+    // Fitted, the label fills its box; 1:1, it is as large as the page and
+    // the box scrolls over it.
+    scroll->setWidgetResizable(!actualPixels);
+    if (actualPixels) label->adjustSize();
+  }
+  SetControlText(kBeforeCaptionId, m_preview.error.empty() ? BeforeCaption(m_preview) : "");
+  SetControlText(kAfterCaptionId, AfterCaption(m_preview, m_part));
+  EnableControl(kPreviousPartId, m_part > 0);
+  EnableControl(kNextPartId, m_part + 1 < m_preview.outputs.size());
 }
