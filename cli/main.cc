@@ -63,8 +63,8 @@ int RunCommandLine(int argc, char* argv[], StopSignals& signals, StandardOutput&
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // First of all, before any thread exists (every thread inherits the mask)
-  // and before any file is opened (a FIFO may keep the program waiting).
+  // First of all, before any thread exists and before any file is opened
+  // (a FIFO may keep the program waiting).
   std::optional<StopSignals> signals;
   try {
     signals.emplace();

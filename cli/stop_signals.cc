@@ -3,21 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
-
-sigset_t StopSignalSet() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  return signals;
-}
 
 // poll() without EINTR: a signal that is not blocked (SIGWINCH, SIGCHLD)
 // does not end the wait early.
@@ -30,28 +17,16 @@ int PollRetrying(pollfd* fds, nfds_t count, int milliseconds) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals() : m_pipe({SIGINT, SIGTERM, SIGHUP}) {
   std::signal(SIGPIPE, SIG_IGN);
-  const sigset_t signals = StopSignalSet();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  m_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (m_fd < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
 }
 
-StopSignals::~StopSignals() { close(m_fd); }
+StopSignals::~StopSignals() = default;
 
-int StopSignals::Take() {
-  signalfd_siginfo info{};
-  for (;;) {
-    const ssize_t got = read(m_fd, &info, sizeof info);
-    if (got == static_cast<ssize_t>(sizeof info)) return static_cast<int>(info.ssi_signo);
-    if (got < 0 && errno == EINTR) continue;
-    return 0;  // EAGAIN: none pending
-  }
-}
+int StopSignals::Take() { return m_pipe.TakeOne(); }
 
 int StopSignals::Wait(int milliseconds) {
-  pollfd ready{m_fd, POLLIN, 0};
+  pollfd ready{m_pipe.ReadFd(), POLLIN, 0};
   if (PollRetrying(&ready, 1, milliseconds) <= 0) return 0;
   return Take();
 }

@@ -1,30 +1,32 @@
 #ifndef VELLORA_CLI_STOP_SIGNALS_H
 #define VELLORA_CLI_STOP_SIGNALS_H
 
+#include "platform/stop_signal_pipe.h"
+
 // The signals that ask the command line to stop: SIGINT (Ctrl-C), SIGTERM
-// (kill, a service manager) and SIGHUP (the terminal went away). They are
-// blocked in every thread and read from a signalfd by the main thread alone,
-// which decides what a stop means: a worker thread that took one would end
-// the program in the middle of writing a page. Whatever the main thread
-// waits for (a settings file, a FIFO with nobody at the other end, the run)
-// it waits for together with this descriptor, so a stop always gets through.
+// (kill, a service manager) and SIGHUP (the terminal went away), taken the
+// way the window takes its own (platform/stop_signal_pipe.h): a handler
+// writes each into a pipe that the main thread alone reads, and the main
+// thread decides what a stop means, so no thread is cut off in the middle
+// of writing a page. Whatever the main thread waits for (a settings file, a
+// FIFO with nobody at the other end, the run) it waits for together with
+// this descriptor, so a stop always gets through; a second signal that the
+// main thread cannot act on ends the process a few seconds later.
 //
 // SIGPIPE is ignored: a closed pipe on standard output is a write error that
 // the program notices and answers as a stop, not a death that leaves the
 // run's staging folder and pngcrush children behind.
 class StopSignals {
  public:
-  // Call first thing in main, before any thread exists (every thread
-  // inherits the mask) and before any file is opened. Throws
-  // std::system_error when the signalfd cannot be made.
+  // Call first thing in main, before any file is opened. Throws
+  // std::runtime_error when the pipe cannot be made.
   StopSignals();
-  // The signals stay blocked: threads of the run may still be ending.
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
   // Readable while a stop signal is pending.
-  int Fd() const { return m_fd; }
+  int Fd() const { return m_pipe.ReadFd(); }
   // Waits up to `milliseconds` (-1: for ever) for a stop signal; the
   // signal, or 0.
   int Wait(int milliseconds);
@@ -32,7 +34,7 @@ class StopSignals {
   int Take();
 
  private:
-  int m_fd = -1;
+  StopSignalPipe m_pipe;
 };
 
 // What waiting on a file descriptor along with the stop signals came to.

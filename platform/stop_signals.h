@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/stop_signal_pipe.h"
+
 class QSocketNotifier;
 
 // SIGTERM and SIGHUP (a shutdown, a logout, `kill`) ask the window program
@@ -14,32 +16,6 @@ class QSocketNotifier;
 // again and ends the program at once, and should it not get to that (busy,
 // or stuck), the process ends itself kHardExitSeconds after that second
 // signal anyway, with kStoppedExitStatus.
-
-inline constexpr int kStoppedExitStatus = 130;  // as shells report a stop by signal
-inline constexpr unsigned kHardExitSeconds = 3;
-
-// The POSIX half, no Qt: the handlers, and a pipe they write one byte to per
-// signal (the only thing a handler may safely do). One may exist at a time,
-// since a signal has one handler per process. Destroying it puts the
-// previous handlers back.
-class StopSignalPipe {
- public:
-  // Throws std::runtime_error when another one exists or the pipe cannot
-  // be made.
-  StopSignalPipe();
-  ~StopSignalPipe();
-  StopSignalPipe(const StopSignalPipe&) = delete;
-  StopSignalPipe& operator=(const StopSignalPipe&) = delete;
-
-  // Readable whenever a signal has arrived since the last TakeArrived.
-  int ReadFd() const { return m_readFd; }
-  // How many signals arrived since the last call; never blocks.
-  int TakeArrived();
-
- private:
-  int m_readFd = -1;
-  int m_writeFd = -1;
-};
 
 // The Qt half: `onSignal(count)` runs on the thread that made this object,
 // from its event loop (nested loops included), once per signal: count 1 for

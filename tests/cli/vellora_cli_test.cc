@@ -85,13 +85,14 @@ std::vector<std::string> StagingFolders(const std::string& outputRoot) {
   });
 }
 
-// Whether the process has opened its stop signals' descriptor: from then on
-// a stop signal is its to answer.
+// Whether the process has its stop-signal handlers in place (SIGTERM among
+// the signals it catches): from then on a stop signal is its to answer.
 bool WatchesStopSignals(pid_t pid) {
-  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-  boost::system::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (Contains(fs::read_symlink(it->path(), error).string(), "signalfd")) return true;
+  std::istringstream status(ReadBytes("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+    return (caught >> (SIGTERM - 1)) & 1u;
   }
   return false;
 }
