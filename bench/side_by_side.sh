@@ -178,6 +178,18 @@ if [ "$use_callgrind" != 0 ]; then
   done
 fi
 
+# Instructions of one profile by where they are spent: "encode decode
+# sha256 own other" (libz and libpng; libjpeg and libpng's reader cannot be
+# told apart by object, so decode is libjpeg; glib, all of which here is
+# the output record's SHA-256; the program's own code; the rest).
+breakdown() {
+  callgrind_annotate --threshold=100 "$1" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | sed 1d |
+    awk '{ n = $1; gsub(",", "", n); lib = $NF
+           if (lib ~ /libz\.so|libpng/) e += n; else if (lib ~ /libjpeg/) d += n
+           else if (lib ~ /libglib/) h += n; else if (lib ~ /vellora/) o += n; else r += n }
+         END { printf "%.0f %.0f %.0f %.0f %.0f\n", e, d, h, o, r }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 giga() { awk -v n="$1" 'BEGIN { printf "%.3f", n / 1e9 }'; }
 verdict() { awk -v r="$1" -v g="$2" -v up="$3" 'BEGIN { print ((up ? r >= g : r <= g) ? "met" : "above the goal") }'; }
@@ -202,6 +214,18 @@ results=$data/SIDE_BY_SIDE.md
       r=$(ratio "${vellora_ir[$size]}" "${floor_ir[$size]}")
       echo "| ${size/x/ × } | $(giga "${vellora_ir[$size]}") | $(giga "${floor_ir[$size]}") | $r |" \
         "$(verdict "$r" 1.10 0) |"
+    done
+    echo
+    echo "Where the instructions go (billions; encode: libz and libpng, decode: libjpeg, SHA-256:"
+    echo "glib's, for the output record; own: the program's code, the floor's page sampling):"
+    echo
+    echo "| screen, program | encode | decode | SHA-256 | own | other |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    for size in "${sizes[@]}"; do
+      for program in vellora floor; do
+        read -r e d h o r < <(breakdown "$profiles/$program-$size.out")
+        echo "| ${size/x/ × }, $program | $(giga "$e") | $(giga "$d") | $(giga "$h") | $(giga "$o") | $(giga "$r") |"
+      done
     done
     echo
   fi
