@@ -22,27 +22,18 @@
 #include "batch/run_verdict.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
+#include "collecting_observer.h"
 #include "disk/disk_tools.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
+using test_support::CollectingObserver;
 using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WritePage;
 using test_support::WriteText;
 using Call = FaultyDisk::Call;
-
-class QuietObserver : public RunObserver {
- public:
-  void OnProgressRange(int) override {}
-  void OnMessage(const std::string& text) override { messages.push_back(text); }
-  void OnRunStarted() override {}
-  void OnStatusText(const std::string&) override {}
-  void OnProblem(const RunProblem&) override {}
-  void OnRunFinished(const RunSummary&) override {}
-  std::vector<std::string> messages;
-};
 
 const char* CallName(Call call) {
   switch (call) {
@@ -134,7 +125,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
     request.outputFolder = Output();
     request.settings = settings;
     request.prune = true;
-    m_observer = QuietObserver();
+    m_observer = CollectingObserver();
     ConversionRun run(m_scan.root, request, m_observer, disk);
     return run.RunConversion();
   }
@@ -161,7 +152,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
 
   TempFolder m_temp;
   FolderScan m_scan;
-  QuietObserver m_observer;
+  CollectingObserver m_observer;
 };
 
 TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {

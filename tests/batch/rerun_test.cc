@@ -18,27 +18,17 @@
 #include "batch/conversion_run.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
+#include "collecting_observer.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
+using test_support::CollectingObserver;
 using test_support::ReadBytes;
 using test_support::TempFolder;
 using test_support::WritePage;
 using test_support::WriteText;
 using Kind = RunProblem::Kind;
-
-class CollectingObserver : public RunObserver {
- public:
-  void OnProgressRange(int) override {}
-  void OnMessage(const std::string& text) override { messages.push_back(text); }
-  void OnRunStarted() override {}
-  void OnStatusText(const std::string&) override {}
-  void OnProblem(const RunProblem& problem) override { problems.push_back(problem); }
-  void OnRunFinished(const RunSummary&) override {}
-  std::vector<std::string> messages;
-  std::vector<RunProblem> problems;
-};
 
 // The books in the root: its entries without the record and the lock.
 std::set<std::string> RootEntries(const std::string& root) {
