@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -74,6 +76,34 @@ std::optional<std::string> ApplyExcludes(const CliOptions& options, FolderScan& 
   _exit(kExitStopped);
 }
 
+// A pipe the run thread writes one byte into as its last act.
+class RunEndedPipe {
+ public:
+  RunEndedPipe() {
+    if (pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) m_fds[0] = m_fds[1] = -1;
+  }
+  ~RunEndedPipe() {
+    for (const int fd : m_fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  RunEndedPipe(const RunEndedPipe&) = delete;
+  RunEndedPipe& operator=(const RunEndedPipe&) = delete;
+
+  // Without a pipe the loop still sees the end at its next tick.
+  int ReadFd() const { return m_fds[0]; }
+  void Notify() const {
+    const unsigned char byte = 1;
+    if (m_fds[1] >= 0) {
+      const ssize_t written = write(m_fds[1], &byte, 1);
+      (void)written;
+    }
+  }
+
+ private:
+  int m_fds[2] = {-1, -1};
+};
+
 }  // namespace
 
 std::optional<std::string> NormalizeFolderArgument(const std::string& folder) {
@@ -128,10 +158,15 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   const std::string outputRoot = options.output ? *output : DefaultOutputFolder(*source);
   ConsoleObserver observer(console);
   std::string failure;  // written by the run thread as its last act, read after Join
+  // The run's end wakes the loop below at once instead of at its next tick.
+  const RunEndedPipe ended;
   RunRequest request = MakeRunRequest(*source, outputRoot, settings, scan.imageCount);
   request.prune = options.prune;
   BackgroundRun run(scan.root, std::move(request), observer,
-                    [&failure](const std::string& what) { failure = what; });
+                    [&failure, &ended](const std::string& what) {
+                      failure = what;
+                      ended.Notify();
+                    });
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -147,7 +182,10 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   bool stopAsked = false;
   bool outputLost = false;
   while (!run.Finished()) {
-    const int signal = signals.Wait(200);
+    const int signal =
+        WaitForFdOrStop(signals, ended.ReadFd(), POLLIN, 200) == FdWait::kStopSignal
+            ? signals.Take()
+            : 0;
     out.CheckReader();
     const bool lostNow = !outputLost && out.Failed();
     if (lostNow) {
@@ -158,7 +196,9 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     if ((signal != 0 || lostNow) && !stopAsked) {
       stopAsked = true;
       run.RequestStop();
-      console.PrintError("stopping after the pages being converted (once more to quit at once)");
+      console.PrintError(lostNow ? "stopping after the pages being converted"
+                                 : "stopping after the pages being converted (once more to quit "
+                                   "at once)");
     }
     if (observer.RunStarted()) showProgress();
   }
