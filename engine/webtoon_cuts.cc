@@ -32,17 +32,28 @@ std::vector<StripSpan> PlanStripSpans(const std::vector<bool>& gaps, int pageHei
     const int lowest = top + shortest;  // the cut: the next span's first row
     const int highest = top + height;   // < total
     int found = highest;
+    int floor = lowest;
     while (found >= lowest && !gap(found)) --found;
     if (found < lowest) {
-      spans.push_back({top, highest});
-      top = highest - overlap;
-      continue;
+      // No gap in the page's last 40 %: a shorter page still beats a cut
+      // through a panel that would fit the next one. The nearest gap above,
+      // when some drawing lies between it and the top.
+      int drawing = top;
+      while (drawing < highest && gap(drawing)) ++drawing;
+      found = lowest - 1;
+      while (found > drawing && !gap(found)) --found;
+      if (found <= drawing) {
+        spans.push_back({top, highest});
+        top = highest - overlap;
+        continue;
+      }
+      floor = drawing + 1;
     }
     int first = found;
     while (first > 0 && gap(first - 1)) --first;
     int last = found;
     while (last + 1 < total && gap(last + 1)) ++last;
-    first = std::max(first, lowest);
+    first = std::max(first, floor);
     last = std::min(last, highest);
     const int cut = first + (last - first + 1) / 2;
     spans.push_back({top, cut});

@@ -24,9 +24,11 @@ struct StripSpan {
 // Cuts a strip whose rows are `gaps` (true: a gap row) into spans of at
 // most `pageHeight` rows. Each cut falls in a run of gap rows (its first
 // row, the next span's top, is a gap row): the run nearest above the full
-// page height, as long as the page keeps at least 60 % of that height; the
-// cut goes in the middle of the part of the run that fits. Where no gap is
-// in reach a panel is taller than a page: it is cut at the full height, and
+// page height, as long as the page keeps at least 60 % of that height, else
+// the nearest run above it that has drawing before it (a shorter page rather
+// than a panel cut that would fit the next page); the cut goes in the middle
+// of the part of the run that fits. Where no gap is in reach at all a panel
+// is taller than a page: it is cut at the full height, and
 // the next span repeats the last 5 % of this one so no line of a drawing is
 // lost at the cut. A last span of nothing but gap rows is left out, unless
 // it would be the only one.

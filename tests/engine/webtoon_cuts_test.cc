@@ -33,9 +33,9 @@ struct CutCase {
 };
 
 // What every plan must be: pages no taller than a page and, but for the
-// first, at least 60 % of one; each starting at a gap row, or repeating the
-// overlap after a cut through a panel that offered no gap; every panel row
-// on some page.
+// last, at least 60 % of one unless no gap lay in their last 40 %; each
+// starting at a gap row, or repeating the overlap after a cut through a
+// panel that offered no gap; every panel row on some page.
 TEST(PlanStripSpans, CutsOnlyAtGapsAndThroughAPanelOnlyWhenNoGapIsInReach) {
   const std::vector<bool> noGaps(1000, false);
   std::vector<bool> tallPanel = PanelRows({40, 500, 30}, 12);
@@ -47,6 +47,7 @@ TEST(PlanStripSpans, CutsOnlyAtGapsAndThroughAPanelOnlyWhenNoGapIsInReach) {
       {"no gap at all", noGaps, 150},
       {"shorter than a page", PanelRows({20, 30}, 5), 200},
       {"blank end", PanelRows({150, 150, 0, 0, 0, 0, 0, 0, 0}, 60), 200},
+      {"panels of more than half a page", PanelRows({110, 110, 110}, 8), 200},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,8 +60,10 @@ TEST(PlanStripSpans, CutsOnlyAtGapsAndThroughAPanelOnlyWhenNoGapIsInReach) {
       const StripSpan& span = spans[i];
       EXPECT_GT(span.bottom, span.top);
       EXPECT_LE(span.bottom - span.top, height) << i;
-      if (i + 1 < spans.size()) {
-        EXPECT_GE(span.bottom - span.top, height * 3 / 5) << i;
+      if (i + 1 < spans.size() && span.bottom - span.top < height * 3 / 5) {
+        for (int y = span.top + height * 3 / 5; y <= span.top + height && y < total; ++y) {
+          EXPECT_FALSE(c.rows[static_cast<std::size_t>(y)]) << "a later gap was in reach at " << y;
+        }
       }
       if (i == 0) continue;
       const StripSpan& before = spans[i - 1];
@@ -82,11 +85,22 @@ TEST(PlanStripSpans, CutsOnlyAtGapsAndThroughAPanelOnlyWhenNoGapIsInReach) {
 }
 
 TEST(PlanStripSpans, KeepsEveryPanelThatFitsOnOnePage) {
-  // Each with its gap shorter than the 40 % of a page where a cut may go.
-  const std::vector<int> panels = {30, 55, 41, 70, 22, 64, 48, 33, 66, 50, 29, 61, 73, 10};
-  const int gap = 7;
+  struct Strip {
+    std::vector<int> panels;
+    int gap;
+    int pageHeight;
+  };
+  // Small panels, each gap shorter than the 40 % of a page where a cut may
+  // go; and panels of more than half a page, which only fit one to a page.
+  const Strip strips[] = {
+      {{30, 55, 41, 70, 22, 64, 48, 33, 66, 50, 29, 61, 73, 10}, 7, 200},
+      {{1000, 1000, 1000}, 20, 1885},
+  };
+  for (const Strip& strip : strips) {
+  const std::vector<int>& panels = strip.panels;
+  const int gap = strip.gap;
   const std::vector<bool> rows = PanelRows(panels, gap);
-  const std::vector<StripSpan> spans = PlanStripSpans(rows, 200);
+  const std::vector<StripSpan> spans = PlanStripSpans(rows, strip.pageHeight);
   int top = gap;
   for (int panel : panels) {
     int holding = 0;
@@ -99,6 +113,7 @@ TEST(PlanStripSpans, KeepsEveryPanelThatFitsOnOnePage) {
     }
     EXPECT_EQ(holding, 1) << "panel at " << top;
     top += panel + gap;
+  }
   }
 }
 
