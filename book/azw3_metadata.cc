@@ -1,5 +1,7 @@
 #include "book/azw3_metadata.h"
 
+#include "book/creator_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -81,7 +83,8 @@ std::string BookExth(const BookInfo& info, const std::vector<PageSummary>& pages
     height = std::max(height, page.height);
   }
   ExthBlock exth;
-  if (!info.writer.empty()) exth.AddText(kAuthor, info.writer);
+  // One record per person, as a KF8 reader lists its authors.
+  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
   if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
   if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
   const std::string date = DateText(info);

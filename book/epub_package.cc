@@ -1,5 +1,7 @@
 #include "book/epub_package.h"
 
+#include "book/creator_names.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -27,23 +29,6 @@ const char* BookOrientation(const std::vector<PageSummary>& pages) {
   return allPortrait ? "portrait" : allLandscape ? "landscape" : "";
 }
 
-// The names of a ComicInfo creator field: "A, B" credits two people.
-std::vector<std::string> Names(const std::string& field) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= field.size()) {
-    std::size_t end = field.find(',', start);
-    if (end == std::string::npos) end = field.size();
-    const std::size_t first = field.find_first_not_of(" \t\r\n", start);
-    if (first != std::string::npos && first < end) {
-      const std::size_t last = field.find_last_not_of(" \t\r\n", end - 1);
-      names.push_back(field.substr(first, last - first + 1));
-    }
-    start = end + 1;
-  }
-  return names;
-}
-
 struct Creator {
   std::string name;
   std::vector<std::string> roles;  // MARC relator codes
@@ -60,7 +45,7 @@ std::vector<Creator> Creators(const BookInfo& info) {
   };
   std::vector<Creator> creators;
   for (const auto& [field, role] : fields) {
-    for (const std::string& name : Names(info.*field)) {
+    for (const std::string& name : CommaSeparated(info.*field)) {
       auto found = std::find_if(creators.begin(), creators.end(),
                                 [&name](const Creator& c) { return c.name == name; });
       if (found == creators.end()) found = creators.insert(creators.end(), Creator{name, {}});
@@ -127,7 +112,7 @@ std::string Subjects(const BookInfo& info) {
   std::string xml;
   std::vector<std::string> seen;
   for (const std::string* field : {&info.genre, &info.tags}) {
-    for (const std::string& subject : Names(*field)) {
+    for (const std::string& subject : CommaSeparated(*field)) {
       if (std::find(seen.begin(), seen.end(), subject) != seen.end()) continue;
       seen.push_back(subject);
       xml += "    <dc:subject>" + XmlText(subject) + "</dc:subject>\n";

@@ -67,8 +67,9 @@ std::string HelpText() {
   std::ostringstream text;
   text << "Usage: vellora-cli [options] SOURCE\n"
           "Converts the scanned pages of SOURCE (a folder, with every folder below it, or a\n"
-          "comic archive: .cbz .zip .cbr .rar .cb7 .7z .cbt .tar) into pages for an e-ink\n"
-          "reader: one output folder or book per source folder or archive, in the output root.\n\n"
+          "comic archive: .cbz .zip .cbr .rar .cb7 .7z .cbt .tar, or a PDF) into pages for an\n"
+          "e-ink reader: one output folder or book per source folder, archive or PDF, in the\n"
+          "output root.\n\n"
        << VisibleOptions()
        << "\nThe settings are taken in this order, the later winning: the settings file,\n"
           "--device, each --set, --format --spreads --right-to-left --png-bits\n"

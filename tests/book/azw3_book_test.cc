@@ -29,6 +29,7 @@ TEST(Azw3Book, AnIndependentReaderGetsBackEveryPageAndTheMetadata) {
     const char* name;
     bool rightToLeft;
     std::string writer;
+    std::vector<std::string> authors;  // as the reader lists them
     std::string language;  // empty: not stated
     std::string publisher;
     std::string summary;
@@ -38,12 +39,14 @@ TEST(Azw3Book, AnIndependentReaderGetsBackEveryPageAndTheMetadata) {
     const char* published;
   };
   const Case cases[] = {
-      {"left to right, full metadata", false, "Ana \xC3\x81lvarez & Co", "es", "Ed. <Norte>",
+      {"left to right, full metadata", false, "Ana \xC3\x81lvarez & Co, Bo Li",
+       {"Ana \xC3\x81lvarez & Co", "Bo Li"}, "es", "Ed. <Norte>",
        "A \"summary\"", 2021, 3, 9, 0, "es", "2021-03-09"},
-      {"right to left, nothing stated", true, "", "", "", "", 0, 0, 0, 0, "en", ""},
+      {"right to left, nothing stated", true, "", {}, "", "", "", 0, 0, 0, 0, "en", ""},
       // Past 31 pages the embed numbers take two base-32 digits, and the
       // text spans several records.
-      {"many pages", true, "\xE5\xB0\xBE\xE7\x94\xB0", "ja", "", "", 1999, 12, 0, 40, "ja", "1999-12"},
+      {"many pages", true, "\xE5\xB0\xBE\xE7\x94\xB0", {"\xE5\xB0\xBE\xE7\x94\xB0"}, "ja", "", "",
+       1999, 12, 0, 40, "ja", "1999-12"},
   };
   TempFolder folder;
   std::set<std::string> asins;
@@ -72,8 +75,7 @@ TEST(Azw3Book, AnIndependentReaderGetsBackEveryPageAndTheMetadata) {
 
     const pt::ptree read = ReadKf8(book);
     EXPECT_EQ(read.get<std::string>("title"), info.title);
-    EXPECT_EQ(Strings(read.get_child("author")),
-              c.writer.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.writer});
+    EXPECT_EQ(Strings(read.get_child("author")), c.authors);
     EXPECT_EQ(read.get<std::string>("language"), c.language_read);
     EXPECT_EQ(read.get<std::string>("publisher"), c.publisher);
     EXPECT_EQ(read.get<std::string>("description"), c.summary);
