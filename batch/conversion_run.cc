@@ -337,7 +337,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
     std::optional<std::string> unread = comicInfo->error;
     if (!unread) unread = ReadComicInfoXml(comicInfo->bytes, info);
     if (unread) {
-      Report({RunProblem::Kind::NotPages, sourcePath, "ComicInfo.xml can not be read: " + *unread});
+      Report({RunProblem::Kind::FolderWarning, sourcePath, "ComicInfo.xml can not be read: " + *unread});
     }
   }
   // The setting is on or off, with no "left to right" of its own: off, the

@@ -16,7 +16,8 @@ struct RunProblem {
     OutputFull,          // the output file system is full: the run stopped there
     PageWarning,         // converted, but its image library warned about it
     NotPages,            // files of a folder or archive that look like images but are no pages
-    FolderWarning,       // reached twice through links, or a link loop: converted once
+    FolderWarning,       // reached twice through links, a link loop, a ComicInfo.xml or record that
+                         // could not be read as it stood: converted all the same
     BookKept,            // a book changed since Vellora made it stays as it is; the new one
                          // takes the next free name
     BookRenamed,         // a book written under another name than its own (`_2`): the reason

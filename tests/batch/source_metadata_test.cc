@@ -123,7 +123,7 @@ TEST(SourceMetadataRun, TitleDirectionAndFieldsComeFromTheSourcesComicInfo) {
       }
       int remarks = 0;
       for (const RunProblem& problem : observer.problems) {
-        if (problem.kind == RunProblem::Kind::NotPages &&
+        if (problem.kind == RunProblem::Kind::FolderWarning &&
             problem.reason.rfind("ComicInfo.xml can not be read: line 1: ", 0) == 0 &&
             problem.path == root + "/" + c.name) {
           ++remarks;
