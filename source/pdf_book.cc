@@ -25,12 +25,19 @@ std::vector<QPDFPageObjectHelper> OpenPages(QPDF& qpdf, const PdfInput& input) {
   return QPDFPageDocumentHelper(qpdf).getAllPages();
 }
 
+// qpdf's own words, once each and without the file's name (the message
+// names the book already); its note that it is repairing says nothing new.
 std::string FirstWarnings(const std::vector<QPDFExc>& warnings) {
   std::string text;
-  for (std::size_t i = 0; i < warnings.size() && i < 3; ++i) {
-    text += (i ? "; " : "") + std::string(warnings[i].what());
+  int shown = 0;
+  for (const QPDFExc& warning : warnings) {
+    const std::string detail = warning.getMessageDetail();
+    if (detail.empty() || detail.rfind("Attempting to reconstruct", 0) == 0) continue;
+    if (text.find(detail) != std::string::npos) continue;
+    text += (shown ? "; " : "") + detail;
+    if (++shown == 3) break;
   }
-  return text;
+  return text.empty() && !warnings.empty() ? std::string(warnings.front().what()) : text;
 }
 
 }  // namespace
