@@ -10,7 +10,6 @@
 
 #include "batch/folder_paths.h"
 #include "batch/page_queue.h"
-#include "batch/run_request.h"
 #include "disk/disk_error.h"
 #include "disk/disk_tools.h"
 #include "engine/convert_image.h"
@@ -51,14 +50,12 @@ class BookBuilder::Book {
         m_results(static_cast<std::size_t>(source.PageCount())),
         m_window(window) {}
 
-  bool Prepare() {
-    if (m_crushing) {
-      if (const int error = m_setup.disk->MakeFolder(m_setup.crushFolder)) {
-        Fail(DiskError(m_setup.crushFolder, "cannot create", error));
-        return false;
-      }
+  // A crush folder that cannot be made fails the book: no page is fed.
+  void Prepare() {
+    if (!m_crushing) return;
+    if (const int error = m_setup.disk->MakeFolder(m_setup.crushFolder)) {
+      Fail(DiskError(m_setup.crushFolder, "cannot create", error));
     }
-    return true;
   }
 
   void Feed(PageQueue& queue) {
@@ -316,18 +313,18 @@ class BookBuilder::Book {
   std::atomic<bool> m_writerFailed{false};
 
   std::mutex m_writeMutex;  // one thread hands pages to the writer at a time
-  int m_nextNumber = 0;     // these three: under m_writeMutex, or after the workers
+  int m_nextNumber = 0;     // these five: under m_writeMutex, or after the workers
   int m_converted = 0;
   int m_failed = 0;
   int m_crushed = 0;
   int m_notCrushed = 0;
 };
 
+// Pages finished ahead of a slow one wait for it in memory: so many at most,
+// per book.
 BookBuilder::BookBuilder(int workerCount)
     : m_queue(static_cast<std::size_t>(std::max(1, workerCount)) * 2),
       m_window(static_cast<std::size_t>(std::max(1, workerCount)) * 3) {
-  // Pages finished ahead of a slow one wait for it in memory: so many at
-  // most, per book.
   try {
     for (int i = 0; i < std::max(1, workerCount); ++i) m_workers.emplace_back([this] { Work(); });
   } catch (...) {
@@ -350,7 +347,6 @@ void BookBuilder::Work() {
 
 BookBuilder::Book& BookBuilder::Begin(const BookBuildSetup& setup, const PageSource& source,
                                       BookWriter& writer) {
-  std::lock_guard<std::mutex> lock(m_booksMutex);
   m_books.push_back(std::make_unique<Book>(setup, source, writer, m_window));
   Book& book = *m_books.back();
   book.Prepare();
@@ -363,18 +359,7 @@ bool BookBuilder::IsDone(Book& book) const { return book.IsDone(); }
 
 BookBuildResult BookBuilder::Finish(Book& book) {
   BookBuildResult result = book.Finish();
-  std::lock_guard<std::mutex> lock(m_booksMutex);
   m_books.erase(std::find_if(m_books.begin(), m_books.end(),
                              [&book](const std::unique_ptr<Book>& held) { return held.get() == &book; }));
   return result;
-}
-
-BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
-                          BookWriter& writer) {
-  const int workers = std::max(
-      1, std::min({setup.settings->numberOfThreads, source.PageCount(), kMaxThreadCount}));
-  BookBuilder builder(workers);
-  BookBuilder::Book& book = builder.Begin(setup, source, writer);
-  builder.Feed(book);
-  return builder.Finish(book);
 }

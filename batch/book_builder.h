@@ -96,13 +96,8 @@ class BookBuilder {
 
   PageQueue m_queue;
   std::vector<std::thread> m_workers;
-  std::mutex m_booksMutex;
-  std::vector<std::unique_ptr<Book>> m_books;
+  std::vector<std::unique_ptr<Book>> m_books;  // the run thread's alone: workers reach a book by its pages
   std::size_t m_window;
 };
-
-// One book on its own: Begin, Feed and Finish on a builder of its own.
-BookBuildResult BuildBook(const BookBuildSetup& setup, const PageSource& source,
-                          BookWriter& writer);
 
 #endif

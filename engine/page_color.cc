@@ -17,7 +17,12 @@ bool IsColorPage(const VImage& page) {
   return colored > gray;
 }
 
-VImage LumaOf(const VImage& rgb) {
+namespace {
+
+// offset + (r·R + g·G + b·B + 128) / 256 for every pixel; the weights are
+// constants so the loop stays as fast as a written-out one.
+template <int kOffset, int kRed, int kGreen, int kBlue>
+VImage WeightedLuma(const VImage& rgb) {
   VImage luma(rgb.width(), rgb.height(), 1, 1);
   const std::size_t pixels = static_cast<std::size_t>(rgb.width()) * rgb.height();
   const unsigned char* red = rgb.data(0, 0, 0, 0);
@@ -25,22 +30,18 @@ VImage LumaOf(const VImage& rgb) {
   const unsigned char* blue = rgb.data(0, 0, 0, 2);
   unsigned char* target = luma.data();
   for (std::size_t i = 0; i < pixels; ++i) {
-    // At most 16 + 56228 / 256 = 235: never needs clamping.
-    target[i] = static_cast<unsigned char>(16 + (66 * red[i] + 129 * green[i] + 25 * blue[i] + 128) / 256);
+    target[i] = static_cast<unsigned char>(
+        kOffset + (kRed * red[i] + kGreen * green[i] + kBlue * blue[i] + 128) / 256);
   }
   return luma;
 }
 
+}  // namespace
+
+// At most 16 + 56228 / 256 = 235: never needs clamping.
+VImage LumaOf(const VImage& rgb) { return WeightedLuma<16, 66, 129, 25>(rgb); }
+
+// The weights add up to 256: at most (65280 + 128) / 256 = 255.
 VImage FullRangeLumaOf(const VImage& rgb) {
-  VImage luma(rgb.width(), rgb.height(), 1, 1);
-  const std::size_t pixels = static_cast<std::size_t>(rgb.width()) * rgb.height();
-  const unsigned char* red = rgb.data(0, 0, 0, 0);
-  const unsigned char* green = rgb.data(0, 0, 0, 1);
-  const unsigned char* blue = rgb.data(0, 0, 0, 2);
-  unsigned char* target = luma.data();
-  for (std::size_t i = 0; i < pixels; ++i) {
-    // The weights add up to 256: at most (65280 + 128) / 256 = 255.
-    target[i] = static_cast<unsigned char>((77 * red[i] + 150 * green[i] + 29 * blue[i] + 128) / 256);
-  }
-  return luma;
+  return WeightedLuma<0, 77, 150, 29>(rgb);
 }
