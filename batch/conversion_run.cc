@@ -390,7 +390,13 @@ void ConversionRun::FinishBook(PendingBook& pending) {
   m_summary.pagesNotCrushed += result.pagesNotCrushed;
 
   if (!result.complete || result.pagesConverted == 0) {
-    if (result.writeError) ReportWriteError(target, sourcePath, result.writeErrno);
+    if (result.writeError && result.writeErrno != 0) {
+      ReportWriteError(target, sourcePath, result.writeErrno);
+    } else if (result.writeError) {
+      // Not the system's refusal (the zip library's own failure): its words.
+      Report({RunProblem::Kind::FolderSkipped, sourcePath,
+              target + ": the book could not be written: " + *result.writeError});
+    }
     writer.reset();  // removes what it made
     return;
   }
@@ -410,7 +416,6 @@ void ConversionRun::FinishBook(PendingBook& pending) {
   writer.reset();
   if (auto problem =
           m_root->Publish(pending.staged, pending.name, pending.relativePath, std::move(content))) {
-    RemoveTree(m_disk, pending.staged);
     // A record that cannot be saved for a full disk stops the run as a
     // full disk anywhere else does.
     if (m_root->Full()) {

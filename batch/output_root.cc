@@ -23,6 +23,24 @@ bool IsLegacyBookFile(const std::string& name, const std::string& book) {
          name == book + ".manga_save";
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a run gives `name` to a book called `base`: the base itself or
+// base_N, with the format's extension.
+bool IsNameFor(const std::string& name, const std::string& base, BookFormat format) {
+  const std::string extension = BookOutputName("", format);
+  if (!EndsWith(name, extension)) return false;
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  if (stem == base) return true;
+  if (stem.size() <= base.size() + 1 || stem.compare(0, base.size() + 1, base + "_") != 0) {
+    return false;
+  }
+  return std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, stem.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 OutputRoot::OutputRoot(Disk& disk, std::string path, SourceIdentity source, BookFormat format,
@@ -190,12 +208,7 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
   // A rerun keeps the names the earlier run gave, "_2" ones included.
   for (const RecordedBook& book : m_record.Books()) {
     if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
-        (book.name == BookOutputName(base, m_format) ||
-         (book.name.rfind(base + "_", 0) == 0 &&
-          book.name.size() >= BookOutputName("", m_format).size() &&
-          book.name.compare(book.name.size() - BookOutputName("", m_format).size(),
-                            std::string::npos, BookOutputName("", m_format)) == 0)) &&
-        Matches(In(book.name), book)) {
+        IsNameFor(book.name, base, m_format) && Matches(In(book.name), book)) {
       chosen = {book.name, true};
       m_namesTaken.insert(chosen.name);
       return std::nullopt;
@@ -259,12 +272,15 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
   if (auto problem = m_record.Save(m_disk, m_path, &saveError)) {
     RestoreRecords(name.name, earlier);
     if (saveError == ENOSPC || saveError == EDQUOT) m_full = true;
+    RemoveTree(m_disk, staged);
     return target + ": the book is not written, since the record of what Vellora made can not "
                     "be saved: " + *problem;
   }
+  // The new book stays unpublished: it goes, and the record is as it was.
   auto undo = [&](const std::string& why) {
     RestoreRecords(name.name, earlier);
     SaveRecord();
+    RemoveTree(m_disk, staged);
     return why;
   };
   bool placed = false;
@@ -274,7 +290,13 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
     if (!error) {
       // `staged` now holds what was there: it goes only when it is ours.
       if (!MatchesAny(staged, earlier)) {
-        if (m_disk.Exchange(staged, target) != 0) KeepAside(staged, name.name);
+        // Swapped back, `staged` is the new book again and goes; kept aside,
+        // it holds the user's book until it is put back, and stays.
+        if (m_disk.Exchange(staged, target) == 0) {
+          RemoveTree(m_disk, staged);
+        } else {
+          KeepAside(staged, name.name);
+        }
         m_report({RunProblem::Kind::BookKept, target,
                   "changed since Vellora made it; kept as it is"});
         RestoreRecords(name.name, {});
@@ -325,12 +347,9 @@ void OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
 bool OutputRoot::SameFormat(const RecordedBook& book) const {
   const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
   if (m_format == BookFormat::kFolder) return !bookFile;
-  const std::string extension = BookOutputName("", m_format);
-  const bool kepub = book.name.size() >= 11 &&
-                     book.name.compare(book.name.size() - 11, 11, ".kepub.epub") == 0;
-  return bookFile && book.name.size() >= extension.size() &&
-         book.name.compare(book.name.size() - extension.size(), extension.size(), extension) == 0 &&
-         (m_format == BookFormat::kKepub || !kepub);
+  // ".kepub.epub" ends in ".epub" too.
+  return bookFile && EndsWith(book.name, BookOutputName("", m_format)) &&
+         (m_format == BookFormat::kKepub || !EndsWith(book.name, BookOutputName("", BookFormat::kKepub)));
 }
 
 void OutputRoot::SettleStaleBooks(bool prune) {

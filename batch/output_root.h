@@ -67,7 +67,8 @@ class OutputRoot {
 
   // Puts the staged book at `staged` in place under `name` (ChooseName's),
   // records it, saves the record. Gives the reason when it was not
-  // published; the staged book is then still at `staged`.
+  // published; the staged book is then removed (whatever of the user's a
+  // failed swap left at `staged` is never removed: see KeepAside).
   std::optional<std::string> Publish(const std::string& staged, const Name& name,
                                      const std::string& sourcePath, BookContent content);
 
