@@ -4,14 +4,18 @@
 //   vellora_quality [--repeat N] PAGE...
 //
 // For each page, under each setting off and on:
+//   - kind: "colour" for a colour page, else by the gray of its paper:
+//     "yellowed" below 230, "white" from 230; "no paper" when there is none.
 //   - white: the share of the page's paper that comes out pure white (255),
 //     black: the share of its ink that comes out pure black (0). Paper and
 //     ink are judged on the page before quantizing, with the default
 //     conversion's own gray: paper is every pixel within 12 of the most
-//     frequent value from 128 up, ink every pixel within 12 of the most
-//     frequent value up to 96 (no ink when that value holds under 0.1 % of
-//     the page). Blank removal is off for these, so that every setting sees
-//     the same pixels.
+//     frequent value from 128 up, when those hold at least 10 % of the page
+//     (a cover painted to its edges has none); ink is the darkest 2 % of the
+//     page, when they are darker than 128. The darkest pixels and not the
+//     most frequent dark value: on a page with a dark screentone the latter
+//     is the tone, which must stay gray. Blank removal is off for these, so
+//     that every setting sees the same pixels.
 //   - trimmed: the share of the gray page's area that exact and tolerant
 //     blank removal cut.
 //   - time: the CPU time of converting the page file into a PNG file (read,
@@ -78,6 +82,7 @@ double CpuSeconds() {
 struct Classes {
   std::vector<bool> paper, ink;
   long paper_count = 0, ink_count = 0;
+  int paper_value = -1;  // the paper's most frequent value, -1 for none
 };
 
 int ModeBetween(const std::array<long, 256>& histogram, int low, int high) {
@@ -91,20 +96,33 @@ int ModeBetween(const std::array<long, 256>& histogram, int low, int high) {
 Classes ClassesOf(const VImage& gray) {
   std::array<long, 256> histogram{};
   for (const unsigned char sample : gray) ++histogram[sample];
+  const long pixels = static_cast<long>(gray.size());
   const int paper = ModeBetween(histogram, 128, 255);
-  const int ink = ModeBetween(histogram, 0, 96);
-  const bool has_ink = histogram[ink] * 1000 >= static_cast<long>(gray.size());
+  long around_paper = 0;
+  for (int v = std::max(paper - 12, 0); v <= std::min(paper + 12, 255); ++v) around_paper += histogram[v];
+  const bool has_paper = around_paper * 10 >= pixels;
+  int ink_end = 0;
+  for (long darker = histogram[0]; darker * 50 < pixels;) darker += histogram[++ink_end];
+  const bool has_ink = ink_end < 128;
   Classes classes;
+  classes.paper_value = has_paper ? paper : -1;
   classes.paper.resize(gray.size());
   classes.ink.resize(gray.size());
   for (std::size_t i = 0; i < gray.size(); ++i) {
     const int v = gray[i];
-    classes.paper[i] = std::abs(v - paper) <= 12;
-    classes.ink[i] = has_ink && std::abs(v - ink) <= 12;
+    classes.paper[i] = has_paper && std::abs(v - paper) <= 12;
+    classes.ink[i] = has_ink && v <= ink_end;
     classes.paper_count += classes.paper[i];
     classes.ink_count += classes.ink[i];
   }
   return classes;
+}
+
+std::string KindOf(const VImage& page, const Classes& classes) {
+  if (IsColorPage(page)) return "colour";
+  if (classes.paper_value < 0) return "no paper";
+  // The default gray of a gray page is the page's own value.
+  return classes.paper_value < 230 ? "yellowed" : "white";
 }
 
 double Share(const std::vector<bool>& members, long count, const VImage& output, int level) {
@@ -156,9 +174,9 @@ int main(int argc, char** argv) {
   const std::vector<Variant>& variants = Variants();
   std::vector<double> total_time(variants.size(), 0);
 
-  std::cout << "| page | paper white: off | levels | levels+gamma | ink black: off | levels | "
+  std::cout << "| page | kind | paper white: off | levels | levels+gamma | ink black: off | levels | "
                "levels+gamma | trimmed: exact | tolerant |\n"
-               "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+               "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   std::vector<std::string> time_rows;
   for (const std::string& path : pages) {
     const VImage page = ReadPage(path);
@@ -176,7 +194,8 @@ int main(int argc, char** argv) {
       black.push_back(Percent(Share(classes.ink, classes.ink_count, output, 0)));
     }
     const VImage gray = GrayOf(page);
-    std::cout << "| " << fs::path(path).filename().string() << " | " << white[0] << " | "
+    const fs::path name = fs::path(path).parent_path().filename() / fs::path(path).filename();
+    std::cout << "| " << name.string() << " | " << KindOf(page, classes) << " | " << white[0] << " | "
               << white[1] << " | " << white[2] << " | " << black[0] << " | " << black[1] << " | "
               << black[2] << " | " << Percent(CutShare(gray, RemoveBlankLines)) << " | "
               << Percent(CutShare(gray, RemoveBlankLinesTolerantly)) << " |\n";

@@ -33,10 +33,16 @@ done
   echo "../shared/corpus/pages and samples/pages. Machine: $(nproc) cores."
   echo "Paper and ink are judged on each page as the default conversion grays it,"
   echo "before quantizing and without blank removal: paper within 12 of the most"
-  echo "frequent value from 128 up, ink within 12 of the most frequent value up to 96"
-  echo "(see bench/quality.cc). Shares in percent; \"levels+gamma\" is levels=auto with"
+  echo "frequent value from 128 up (when that holds 10 % of the page), ink the darkest"
+  echo "2 % of the page (when darker than 128); see bench/quality.cc. Shares in"
+  echo "percent, \"–\" where the page has none; \"levels+gamma\" is levels=auto with"
   echo "gamma=1.8. \"trimmed\" is the share of the gray page's area blank removal cuts."
   echo
   "$build/bench/vellora_quality" --repeat "$repeat" "${pages[@]}"
+  echo
+  echo "The time includes writing the PNG file: paper dithered between two grays"
+  echo "compresses slowly, paper at one white fast, so levels can save more than they"
+  echo "cost on pages whose paper is not white by default (on page by page runs, about"
+  echo "+4 % on a page that is already white, -20 % on one whose paper is dithered)."
 } > bench/QUALITY.md
 echo "wrote bench/QUALITY.md"

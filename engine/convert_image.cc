@@ -32,13 +32,18 @@ void ReduceToGray(VImage& page, bool is_color, bool full_range) {
   }
 }
 
-// The levels (judged on the whole gray page, margins included: they are the
-// surest paper) and the gamma as one table; nothing when both leave every
-// value as it is, so the default pipeline does not touch a sample.
-std::optional<ToneTable> ToneTableFor(const VImage& gray, const ConversionSettings& settings) {
+// The levels and the gamma as one table; nothing when both leave every value
+// as it is, so the default pipeline does not touch a sample. The paper is
+// judged on the whole gray page, margins included: they are the surest
+// paper. The ink is judged on the page as the screen will show it: thin
+// strokes scaled down are lighter than the same ink at the scan's size.
+std::optional<ToneTable> ToneTableFor(const std::optional<GrayHistogram>& whole_page,
+                                      const VImage& shown, const ConversionSettings& settings) {
   std::optional<ToneTable> table;
-  if (settings.levels == "auto") {
-    if (const auto points = FindLevelPoints(HistogramOf(gray))) table = LevelsToneTable(*points);
+  if (whole_page) {
+    if (const auto points = FindLevelPoints(*whole_page, HistogramOf(shown))) {
+      table = LevelsToneTable(*points);
+    }
   }
   if (settings.gamma != 1.0) {
     const ToneTable gamma = GammaToneTable(settings.gamma);
@@ -89,16 +94,18 @@ void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& set
 // output page from one page (or half a spread) as loaded.
 VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette, VImage page,
                       bool turn, bool is_color, const std::string& inputPath) {
-  std::optional<ToneTable> tones;
+  std::optional<GrayHistogram> whole_page;
   if (!settings.keepColorPictures) {
     ReduceToGray(page, is_color, settings.levels == "auto");
-    tones = ToneTableFor(page, settings);
+    if (settings.levels == "auto") whole_page = HistogramOf(page);
     if (settings.removeBlanks) RemoveBlanks(page, settings);
   }
   TurnAndScaleToDevice(page, turn, settings, inputPath);
   // On the scaled page: fewer samples, and blank removal has judged the
   // page's ink by its own grays, whatever the gamma.
-  if (tones) ApplyToneTable(page, *tones);
+  if (!settings.keepColorPictures) {
+    if (const auto tones = ToneTableFor(whole_page, page, settings)) ApplyToneTable(page, *tones);
+  }
   if (!settings.keepOriginalColors && !settings.keepColorPictures) {
     QuantizeToPalette(page, palette, settings.dither).move_to(page);
   }

@@ -22,17 +22,23 @@
 // peak, at most 16 values below it and never below 160. Everything from the
 // white point up becomes 255, so the noise of the paper goes too.
 //
-// Ink. The ink peak is the most frequent value from 0 to 80 (the darker one
-// on a tie), taken when the values within 16 of it hold at least 0.5 % of
-// the page; otherwise the black point is 0. The black point is the ink
-// peak's upper foot, found as the white point is, at most 16 above the peak
-// and never above 80.
+// Ink. Ink is the darkest cluster of the page, not its most frequent dark
+// value (a dark screentone may well outnumber the line art). The search
+// starts where the darkest 0.5 % of the page ends, so specks decide nothing:
+// the ink peak is the most frequent value from there to 16 above, climbed
+// on while the counts keep rising, never above 104 (old newsprint prints its
+// black at 80..100). It is taken when the values within 16 of it hold at
+// least 0.5 % of the page; otherwise the black point is 0. The black point
+// is the ink peak's upper foot, found as the white point is, at most 16
+// above the peak; a cluster that has no foot that close runs on into the
+// dark colours of the art, and then the black point is the peak itself, so
+// that those colours stay gray.
 //
 // Stretch. Values at or below the black point become 0, at or above the
 // white point 255, and those between are spread linearly (rounded). The
-// stretch is bounded: when the white and black points are closer than 128
-// the black point is lowered until they are 128 apart, so no gray is
-// stretched by more than a factor 2 and mid-gray art stays gray.
+// stretch is bounded: when the white and black points are closer than 85
+// the black point is lowered until they are 85 apart, so no gray is
+// stretched by more than a factor 3 and mid-gray art stays gray.
 //
 // Single specks decide nothing: peaks are modes and feet are found from the
 // peak's own height, not from the darkest or brightest sample.
@@ -46,8 +52,16 @@ using GrayHistogram = std::array<unsigned long, 256>;
 
 GrayHistogram HistogramOf(const VImage& gray);
 
-// The points of the rule above, or nothing for a page to leave as it is.
-std::optional<LevelPoints> FindLevelPoints(const GrayHistogram& histogram);
+// The points of the rule above, or nothing for a page to leave as it is:
+// the paper from `page`, the ink from `shown`, the same page as the screen
+// shows it (scaled; its margins may be trimmed), on which thin strokes are
+// lighter than in the scan.
+std::optional<LevelPoints> FindLevelPoints(const GrayHistogram& page, const GrayHistogram& shown);
+
+// Paper and ink from the one histogram.
+inline std::optional<LevelPoints> FindLevelPoints(const GrayHistogram& histogram) {
+  return FindLevelPoints(histogram, histogram);
+}
 
 // The linear stretch between the points.
 ToneTable LevelsToneTable(const LevelPoints& points);

@@ -135,17 +135,84 @@ TEST(AutoLevels, PagesWithoutPaperAreLeftAsTheyAre) {
   }
 }
 
-TEST(AutoLevels, TheStretchIsBoundedToAFactorTwo) {
-  // Paper 170, "ink" at 80: stretching both to the ends would spread the
-  // values between by 2.8.
+TEST(AutoLevels, TheStretchIsBoundedToAFactorThree) {
+  // Paper 170, "ink" at 100: stretching both to the ends would spread the
+  // values between by 3.6.
   VImage page(200, 200, 1, 1, 170);
-  page.draw_rectangle(20, 20, 180, 60, std::vector<unsigned char>{80}.data());
+  page.draw_rectangle(20, 20, 180, 60, std::vector<unsigned char>{100}.data());
   const auto points = FindLevelPoints(HistogramOf(page));
   ASSERT_TRUE(points);
   EXPECT_EQ(points->white, 170);
-  EXPECT_GE(points->white - points->black, 128);
+  EXPECT_EQ(points->white - points->black, 85);
   const ToneTable table = LevelsToneTable(*points);
-  for (int v = 1; v < 256; ++v) EXPECT_LE(table[v] - table[v - 1], 3) << v;
+  for (int v = 1; v < 256; ++v) EXPECT_LE(table[v] - table[v - 1], 4) << v;
+}
+
+// Ink is the darkest cluster wherever it lies, and only it goes black.
+TEST(AutoLevels, InkIsTheDarkestClusterAndDarkArtAboveItStaysGray) {
+  struct Case {
+    std::string what;
+    int paper, ink, ink_spread, art;
+  };
+  const Case cases[] = {
+      // Old newsprint: black printed at 95, spread wide by the scan; a red
+      // area at 140.
+      {"faded ink", 205, 95, 8, 140},
+      // A dark screentone at 60 that outnumbers the line art at 25.
+      {"dark screentone", 235, 25, 3, 60},
+  };
+  for (const Case& c : cases) {
+    VImage page(400, 600, 1, 1, static_cast<unsigned char>(c.paper));
+    const unsigned char ink = static_cast<unsigned char>(c.ink);
+    const unsigned char art = static_cast<unsigned char>(c.art);
+    page.draw_rectangle(40, 40, 359, 559, &ink);
+    page.draw_rectangle(48, 48, 351, 551, std::vector<unsigned char>{static_cast<unsigned char>(c.paper)}.data());
+    page.draw_rectangle(60, 300, 340, 540, &art);  // a fifth of the page, far more than the ink
+    for (int y = 70; y < 280; y += 18) page.draw_rectangle(70, y, 320, y + 5, &ink);
+    // The scan spreads the ink wide; paper and art get light noise.
+    VImage spread = page;
+    AddNoise(spread, c.ink_spread, 11);
+    AddNoise(page, 2, 5);
+    cimg_forXY(page, x, y) {
+      if (std::abs(page(x, y) - c.ink) <= 2) page(x, y) = spread(x, y);
+    }
+    const VImage output = ConvertUnscaled(LevelsOn(), page);
+    EXPECT_GT(ShareAt(page, output, c.ink - c.ink_spread, c.ink, 0), 0.97) << c.what << ": ink";
+    EXPECT_GT(ShareAt(page, output, c.paper - 2, c.paper + 2, 255), 0.99) << c.what << ": paper";
+    EXPECT_LT(ShareAt(page, output, c.art - 2, c.art + 2, 0), 0.01) << c.what << ": art";
+  }
+}
+
+// Text scaled down to the screen is lighter than in the scan: its ink is
+// judged on the page as shown, so the strokes still come out black.
+TEST(AutoLevels, ThinStrokesScaledDownStillReachBlack) {
+  VImage page(1200, 1600, 1, 1, 210);
+  const unsigned char ink = 20;
+  for (int y = 100; y < 1500; y += 12) {
+    for (int x = 100; x < 1100; x += 9) page.draw_rectangle(x, y, x + 1, y + 7, &ink);  // strokes 2 px wide
+  }
+  // A third of the scan's size: each stroke covers two thirds of a pixel.
+  ConversionSettings settings = LevelsOn();
+  settings.deviceWidth = 400;
+  settings.deviceHeight = 534;
+  settings.keepOriginalColors = true;
+  const VImage shown = ConvertPageImage(settings, BuildPalette(settings.targetPixels), page, "page.png").front();
+  ASSERT_EQ(shown.width(), 400);
+  // The darkest 2 % of the page as the screen shows it without levels.
+  ConversionSettings plain = settings;
+  plain.levels = "off";
+  const VImage reference = ConvertPageImage(plain, BuildPalette(plain.targetPixels), page, "page.png").front();
+  std::vector<unsigned char> sorted(reference.begin(), reference.end());
+  std::sort(sorted.begin(), sorted.end());
+  const int darkest = sorted[sorted.size() / 50];
+  ASSERT_GT(darkest, 2 * ink) << "the strokes do blend when scaled";
+  long strokes = 0, black = 0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    if (reference[i] > darkest) continue;
+    ++strokes;
+    black += shown[i] == 0;
+  }
+  EXPECT_GT(static_cast<double>(black) / strokes, 0.99);
 }
 
 TEST(LevelsToneTable, IsMonotoneAndPinsItsPoints) {
