@@ -16,6 +16,9 @@
 //     most frequent dark value: on a page with a dark screentone the latter
 //     is the tone, which must stay gray. Blank removal is off for these, so
 //     that every setting sees the same pixels.
+//   - margins: the share of the gray page's area outside the outermost lines
+//     that exact and tolerant blank removal keep: the margins alone, without
+//     the gutters and blank lines inside.
 //   - trimmed: the share of the gray page's area that exact and tolerant
 //     blank removal cut.
 //   - time: the CPU time of converting the page file into a PNG file (read,
@@ -144,6 +147,27 @@ VImage GrayOf(const VImage& page) {
   return page.get_channel(0);
 }
 
+// The share of the page outside the outermost kept lines: its margins.
+double MarginShare(const VImage& gray, const std::vector<ContentSpan>& columns,
+                   const std::vector<ContentSpan>& rows) {
+  if (columns.empty() || rows.empty()) return 0;
+  const double box = static_cast<double>(columns.back().second - columns.front().first) *
+                     (rows.back().second - rows.front().first);
+  return 1.0 - box / (static_cast<double>(gray.width()) * gray.height());
+}
+
+double ExactMarginShare(const VImage& gray) {
+  const ConversionSettings settings;
+  VImage mask = gray;
+  BinarizeImage(mask, static_cast<unsigned char>(settings.pixelThreshold));
+  return MarginShare(gray, FindContentSpans(settings, mask, 0), FindContentSpans(settings, mask, 1));
+}
+
+double TolerantMarginShare(const VImage& gray) {
+  const TrimSpans spans = FindTolerantSpans(gray, ConversionSettings());
+  return MarginShare(gray, spans.columns, spans.rows);
+}
+
 double CutShare(const VImage& gray, void (*remove)(VImage&, const ConversionSettings&)) {
   VImage trimmed = gray;
   remove(trimmed, ConversionSettings());
@@ -175,8 +199,8 @@ int main(int argc, char** argv) {
   std::vector<double> total_time(variants.size(), 0);
 
   std::cout << "| page | kind | paper white: off | levels | levels+gamma | ink black: off | levels | "
-               "levels+gamma | trimmed: exact | tolerant |\n"
-               "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+               "levels+gamma | trimmed: exact | tolerant | margins: exact | tolerant |\n"
+               "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   std::vector<std::string> time_rows;
   for (const std::string& path : pages) {
     const VImage page = ReadPage(path);
@@ -198,7 +222,9 @@ int main(int argc, char** argv) {
     std::cout << "| " << name.string() << " | " << KindOf(page, classes) << " | " << white[0] << " | "
               << white[1] << " | " << white[2] << " | " << black[0] << " | " << black[1] << " | "
               << black[2] << " | " << Percent(CutShare(gray, RemoveBlankLines)) << " | "
-              << Percent(CutShare(gray, RemoveBlankLinesTolerantly)) << " |\n";
+              << Percent(CutShare(gray, RemoveBlankLinesTolerantly)) << " | "
+              << Percent(ExactMarginShare(gray)) << " | " << Percent(TolerantMarginShare(gray))
+              << " |\n";
 
     const std::string output = (scratch / "page.png").string();
     for (std::size_t k = 0; k < variants.size(); ++k) {

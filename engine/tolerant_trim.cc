@@ -1,6 +1,7 @@
 #include "engine/tolerant_trim.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/tonal_levels.h"
@@ -11,15 +12,25 @@ constexpr long kNoiseDivisor = 2000;        // a line may hold length / 2000 ink
 constexpr double kMarkDepth = 0.05;         // a mark is at most this deep ...
 constexpr double kMarkWidth = 0.25;         // ... this wide ...
 constexpr double kMarkGap = 0.01;           // ... and this far from the next run
+constexpr double kMarkJoin = 0.05;          // ink closer than this across is one stretch
 constexpr int kMinMarkGap = 2;
 constexpr int kPaperPeakFloor = 128;
 constexpr double kPaperShare = 0.10;
 constexpr int kBelowPaper = 64;
+constexpr int kEdgeReach = 2;   // a mid tone is drawing where it differs from a sample this far off ...
+constexpr int kEdgeStep = 24;   // ... by at least this much
 
-// Dark enough to be drawing: at or below the threshold, or well below the
-// page's paper, so that a page drawn in mid tones (a colour page's luma)
-// keeps its drawing.
-unsigned char InkLimit(const VImage& page, int pixel_threshold) {
+// What is dark enough to be drawing: everything at or below the threshold
+// (`solid`), and what lies well below the page's paper (up to `mid`) where the
+// page changes, so that a page drawn in mid tones (a colour page's luma)
+// keeps its drawing while a smooth shadow (a spread's gutter, a page lifting
+// off the glass) is no drawing.
+struct InkLimits {
+  unsigned char solid;
+  unsigned char mid;
+};
+
+InkLimits InkLimitsOf(const VImage& page, int pixel_threshold) {
   const auto threshold = static_cast<unsigned char>(pixel_threshold);
   const GrayHistogram histogram = HistogramOf(page.get_shared_channel(0));
   int paper = 255;
@@ -27,69 +38,116 @@ unsigned char InkLimit(const VImage& page, int pixel_threshold) {
     if (histogram[value] > histogram[paper]) paper = value;
   }
   const double pixels = static_cast<double>(page.width()) * page.height();
-  if (histogram[paper] < kPaperShare / 33 * pixels) return threshold;
-  return static_cast<unsigned char>(std::max<int>(threshold, paper - kBelowPaper));
+  if (histogram[paper] < kPaperShare / 33 * pixels) return {threshold, threshold};
+  return {threshold, static_cast<unsigned char>(std::max<int>(threshold, paper - kBelowPaper))};
 }
 
-// Ink per line, and where along the line its first and last ink lie.
-struct LineInk {
-  std::vector<long> count;
-  std::vector<int> first;
-  std::vector<int> last;
+// Per pixel, whether it is dark: kEdgeDark for what lies at or below the
+// threshold or is a mid tone where the page changes (against a sample
+// kEdgeReach away along either axis: a stroke, a dot, the edge of a fill; not
+// the inside of a flat fill nor a gradient), kMidDark for any mid tone. Edge
+// dark implies mid dark, so a sum of up to 8 flags keeps both counts apart.
+constexpr unsigned char kEdgeDark = 1 | 16;
+constexpr unsigned char kMidDark = 16;
 
-  explicit LineInk(int lines) : count(lines, 0), first(lines, -1), last(lines, -1) {}
-  void Add(int line, int at) {
-    if (count[line]++ == 0) first[line] = at;
-    last[line] = at;  // every line is gone through from its start
+// Flags for columns [left, right) of row y into flags[left + 1 ..].
+void FlagRow(const VImage& page, InkLimits limits, int y, int left, int right,
+             std::vector<unsigned char>& flags) {
+  const int width = page.width();
+  const unsigned char* row = page.data(0, y, 0, 0);
+  // Beyond the page the sample is compared with itself: no change.
+  const unsigned char* up = y >= kEdgeReach ? row - kEdgeReach * width : row;
+  const unsigned char* down = y + kEdgeReach < page.height() ? row + kEdgeReach * width : row;
+  for (int x = left; x < right; ++x) {
+    const int value = row[x];
+    const int before = x >= kEdgeReach ? row[x - kEdgeReach] : value;
+    const int after = x + kEdgeReach < width ? row[x + kEdgeReach] : value;
+    const bool changes = std::abs(value - before) >= kEdgeStep || std::abs(value - after) >= kEdgeStep ||
+                         std::abs(value - up[x]) >= kEdgeStep || std::abs(value - down[x]) >= kEdgeStep;
+    const bool mid = value <= limits.mid;
+    flags[x + 1] = value <= limits.solid || (mid && changes) ? kEdgeDark : mid ? kMidDark : 0;
+  }
+}
+
+// Ink per column and per row, of both kinds.
+struct PageInk {
+  std::vector<long> columns, rows;          // edge-dark ink: finds the drawing's outer edges
+  std::vector<long> all_columns, all_rows;  // every dark mid tone too: the drawing inside them
+  PageInk(int width, int height)
+      : columns(width, 0), rows(height, 0), all_columns(width, 0), all_rows(height, 0) {}
+
+  void Subtract(const PageInk& part) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      columns[k] -= part.columns[k];
+      all_columns[k] -= part.all_columns[k];
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      rows[k] -= part.rows[k];
+      all_rows[k] -= part.all_rows[k];
+    }
   }
 };
 
-struct PageInk {
-  LineInk columns;
-  LineInk rows;
-  PageInk(int width, int height) : columns(width), rows(height) {}
+// A part of the page: columns [left, right), rows [top, bottom).
+struct Window {
+  int left, top, right, bottom;
 };
 
-// The ink of rows [top, bottom), each dark pixel with at least two dark
-// neighbours. Rows of dark flags are made once each and kept three at a time.
-PageInk CountInk(const VImage& page, unsigned char threshold, int top, int bottom) {
+// The ink inside the window: each dark pixel with at least two dark
+// neighbours of its kind, the neighbours taken from the whole page, so that
+// the counts of windows that tile the page add up to the page's. Rows of
+// flags are made once each and kept three at a time.
+PageInk CountInk(const VImage& page, InkLimits limits, Window window) {
   const int width = page.width();
   const int height = page.height();
   PageInk ink(width, height);
+  if (window.left >= window.right || window.top >= window.bottom) return ink;
+  const int flag_left = std::max(window.left - 1, 0);
+  const int flag_right = std::min(window.right + 1, width);
   // Padded by one on each side so that neighbours need no bounds checks.
   std::vector<unsigned char> above(width + 2, 0), here(width + 2, 0), below(width + 2, 0);
-  auto dark_row = [&](int y, std::vector<unsigned char>& flags) {
+  auto flag_row = [&](int y, std::vector<unsigned char>& flags) {
     if (y < 0 || y >= height) {
       std::fill(flags.begin(), flags.end(), 0);
-      return false;
+    } else {
+      FlagRow(page, limits, y, flag_left, flag_right, flags);
     }
-    const unsigned char* row = page.data(0, y, 0, 0);
-    unsigned any = 0;
-    for (int x = 0; x < width; ++x) {
-      flags[x + 1] = row[x] <= threshold;
-      any |= flags[x + 1];
-    }
-    return any != 0;
   };
-  dark_row(top - 1, above);
-  bool here_dark = dark_row(top, here);
-  for (int y = top; y < bottom; ++y) {
-    const bool below_dark = dark_row(y + 1, below);
-    if (here_dark) {
-      for (int x = 1; x <= width; ++x) {
-        if (!here[x]) continue;
-        const int neighbours = above[x - 1] + above[x] + above[x + 1] + here[x - 1] + here[x + 1] +
-                               below[x - 1] + below[x] + below[x + 1];
-        if (neighbours < 2) continue;
-        ink.rows.Add(y, x - 1);
-        ink.columns.Add(x - 1, y);
+  flag_row(window.top - 1, above);
+  flag_row(window.top, here);
+  for (int y = window.top; y < window.bottom; ++y) {
+    flag_row(y + 1, below);
+    for (int x = window.left + 1; x <= window.right; ++x) {
+      if (!here[x]) continue;
+      const int sum = above[x - 1] + above[x] + above[x + 1] + here[x - 1] + here[x + 1] +
+                      below[x - 1] + below[x] + below[x + 1];
+      if ((here[x] & 1) && (sum & 15) >= 2) {
+        ++ink.rows[y];
+        ++ink.columns[x - 1];
+      }
+      if ((sum >> 4) >= 2) {
+        ++ink.all_rows[y];
+        ++ink.all_columns[x - 1];
       }
     }
     std::swap(above, here);
     std::swap(here, below);
-    here_dark = below_dark;
   }
   return ink;
+}
+
+// The widest stretch of places holding ink, places less than `join` apart
+// taken as one stretch: the words of a line of text are one stretch, the
+// numbers in the two bottom corners of a spread two.
+int WidestStretch(const std::vector<long>& ink, int join) {
+  int widest = 0, first = -1, last = -1;
+  for (int at = 0; at < static_cast<int>(ink.size()); ++at) {
+    if (ink[at] == 0) continue;
+    if (first < 0 || at - last > join) first = at;
+    last = at;
+    widest = std::max(widest, last - first + 1);
+  }
+  return widest;
 }
 
 std::vector<ContentSpan> RunsOfContent(const std::vector<long>& ink, int line_length,
@@ -110,37 +168,47 @@ std::vector<ContentSpan> RunsOfContent(const std::vector<long>& ink, int line_le
   return spans;
 }
 
-// How far across the page the ink of the span's lines reaches.
-int InkWidth(const LineInk& lines, const ContentSpan& span) {
-  int first = -1, last = -1;
-  for (int k = span.first; k < span.second; ++k) {
-    if (lines.count[k] == 0) continue;
-    if (first < 0 || lines.first[k] < first) first = lines.first[k];
-    last = std::max(last, lines.last[k]);
-  }
-  return first < 0 ? 0 : last - first + 1;
+// Whether a group of runs at an end of an axis is a mark: shallow and
+// narrow. `across_of` gives the widest stretch of ink across a part of the
+// axis.
+template <typename AcrossOf>
+bool IsMark(const ContentSpan& group, int depth, int across, const AcrossOf& across_of) {
+  return group.second - group.first <= kMarkDepth * depth && across_of(group) <= kMarkWidth * across;
 }
 
-bool IsMark(const LineInk& lines, const ContentSpan& span, int gap, int depth, int across) {
+// Drops the marks at both ends; returns the runs dropped. The outermost run
+// is taken together with the runs closer to it than the gap a mark needs (a
+// page number and a speck just below it are one mark); the group is a mark
+// when a run lies at least that gap further inward.
+template <typename AcrossOf>
+std::vector<ContentSpan> DropMarks(std::vector<ContentSpan>& spans, int depth, int across,
+                                   const AcrossOf& across_of) {
   const int min_gap = std::max(kMinMarkGap, static_cast<int>(kMarkGap * depth));
-  return span.second - span.first <= kMarkDepth * depth && gap >= min_gap &&
-         InkWidth(lines, span) <= kMarkWidth * across;
-}
-
-// Drops the marks at both ends; returns what was dropped.
-std::vector<ContentSpan> DropMarks(std::vector<ContentSpan>& spans, const LineInk& lines,
-                                   int depth, int across) {
+  const auto gap = [&](std::size_t outer, std::size_t inner) {
+    return outer < inner ? spans[inner].first - spans[outer].second
+                         : spans[outer].first - spans[inner].second;
+  };
   std::vector<ContentSpan> dropped;
-  while (spans.size() > 1 &&
-         IsMark(lines, spans.front(), spans[1].first - spans[0].second, depth, across)) {
-    dropped.push_back(spans.front());
-    spans.erase(spans.begin());
+  for (;;) {
+    std::size_t runs = 1;
+    while (runs < spans.size() && gap(runs - 1, runs) < min_gap) ++runs;
+    if (runs >= spans.size() ||
+        !IsMark({spans.front().first, spans[runs - 1].second}, depth, across, across_of)) {
+      break;
+    }
+    dropped.insert(dropped.end(), spans.begin(), spans.begin() + static_cast<long>(runs));
+    spans.erase(spans.begin(), spans.begin() + static_cast<long>(runs));
   }
-  while (spans.size() > 1 && IsMark(lines, spans.back(),
-                                    spans.back().first - spans[spans.size() - 2].second, depth,
-                                    across)) {
-    dropped.push_back(spans.back());
-    spans.pop_back();
+  for (;;) {
+    const std::size_t last = spans.size() - 1;
+    std::size_t runs = 1;
+    while (runs < spans.size() && gap(last - runs + 1, last - runs) < min_gap) ++runs;
+    if (runs >= spans.size() ||
+        !IsMark({spans[last - runs + 1].first, spans.back().second}, depth, across, across_of)) {
+      break;
+    }
+    dropped.insert(dropped.end(), spans.end() - static_cast<long>(runs), spans.end());
+    spans.erase(spans.end() - static_cast<long>(runs), spans.end());
   }
   return dropped;
 }
@@ -175,17 +243,40 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
 TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings) {
   const int width = page.width();
   const int height = page.height();
-  const unsigned char threshold = InkLimit(page, settings.pixelThreshold);
-  PageInk ink = CountInk(page, threshold, 0, height);
+  const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
+  const PageInk page_ink = CountInk(page, limits, {0, 0, width, height});
+  PageInk ink = page_ink;
 
   TrimSpans spans;
-  spans.rows = RunsOfContent(ink.rows.count, width, settings.detectionTolerance);
-  for (const ContentSpan& mark : DropMarks(spans.rows, ink.rows, height, width)) {
-    const PageInk marked = CountInk(page, threshold, mark.first, mark.second);
-    for (int x = 0; x < width; ++x) ink.columns.count[x] -= marked.columns.count[x];
+  spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance);
+  const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
+  const auto widest_across_rows = [&](const ContentSpan& rows) {
+    return WidestStretch(CountInk(page, limits, {0, rows.first, width, rows.second}).columns, join(width));
+  };
+  for (const ContentSpan& mark : DropMarks(spans.rows, height, width, widest_across_rows)) {
+    ink.Subtract(CountInk(page, limits, {0, mark.first, width, mark.second}));
   }
-  spans.columns = RunsOfContent(ink.columns.count, height, settings.detectionTolerance);
-  DropMarks(spans.columns, ink.columns, width, height);
+  spans.columns = RunsOfContent(ink.columns, height, settings.detectionTolerance);
+  const auto widest_across_columns = [&](const ContentSpan& columns) {
+    return WidestStretch(CountInk(page, limits, {columns.first, 0, columns.second, height}).rows, join(height));
+  };
+  DropMarks(spans.columns, width, height, widest_across_columns);
+
+  // Inside the drawing's outer edges every dark mid tone is drawing: a sky or
+  // a flat fill across a row is no gutter to cut. The ink inside is the
+  // page's less that of the four strips around the drawing.
+  if (limits.mid > limits.solid && !spans.rows.empty() && !spans.columns.empty()) {
+    const Window drawing{spans.columns.front().first, spans.rows.front().first,
+                         spans.columns.back().second, spans.rows.back().second};
+    PageInk inside = page_ink;
+    inside.Subtract(CountInk(page, limits, {0, 0, width, drawing.top}));
+    inside.Subtract(CountInk(page, limits, {0, drawing.bottom, width, height}));
+    inside.Subtract(CountInk(page, limits, {0, drawing.top, drawing.left, drawing.bottom}));
+    inside.Subtract(CountInk(page, limits, {drawing.right, drawing.top, width, drawing.bottom}));
+    spans.rows = RunsOfContent(inside.all_rows, drawing.right - drawing.left, settings.detectionTolerance);
+    spans.columns =
+        RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance);
+  }
 
   Tighten(spans.rows, settings.tightness, height);
   Tighten(spans.columns, settings.tightness, width);

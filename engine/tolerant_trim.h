@@ -11,12 +11,16 @@
 // line holding one dark pixel, so dust, JPEG noise or a page number keeps a
 // whole margin. Here:
 //
-// Ink. A pixel is dark at or below pixelThreshold, or at or below the
-// paper's value less 64, whichever is higher: the paper is the most frequent
-// value from 128 up, when it holds at least 0.3 % of the page (one value in
-// 33 of a tenth). A colour page's luma or a page drawn in mid tones keeps its
-// drawing this way, where the threshold alone would see nothing. A dark
-// pixel counts as ink when at
+// Ink. A pixel is dark at or below pixelThreshold. A mid tone, at or below
+// the paper's value less 64, is dark where the page changes: where it
+// differs by at least 24 from the sample 2 pixels off along either axis (a
+// stroke, a dot, the edge of a fill; not a smooth shadow nor the inside of a
+// flat fill). The paper is the most frequent value from 128 up, when it
+// holds at least 0.3 % of the page (one value in 33 of a tenth). A colour
+// page's luma or a page drawn in mid tones keeps its drawing this way, where
+// the threshold alone would see nothing, while the shadow of a spread's
+// gutter or of a page lifting off the glass, which crosses the margins, does
+// not hold them. A dark pixel counts as ink when at
 // least two of its eight neighbours are dark too. A speck of one or two
 // pixels counts for nothing, while a line one pixel thin (a panel border,
 // straight or slanted) still counts in full. No blur or median is used: both
@@ -25,14 +29,19 @@
 // Blank lines. A line is blank when its ink is at most 1/2000 of its length
 // or the detectionTolerance share, whichever allows more.
 //
-// Margin marks. The outermost run of content lines at each end of an axis is
-// a mark, and is dropped with the margin, when it is at most 5 % of the page
-// deep, its ink spans at most 25 % of the page across, and a gap of at least
-// 1 % of the page (2 lines at least) parts it from the next run inward: a
-// page number, a dust speck, a small stamp. Marks are dropped one after the
-// other while the next one qualifies; the last run of an axis always stays.
-// Rows are judged first; the ink of dropped rows is then taken out of the
-// column counts, so a page number in a corner does not hold a side margin.
+// Margin marks. At each end of an axis, the outermost run of content lines,
+// taken together with the runs less than the gap below from it (a page
+// number and a speck just under it), is a mark, and is dropped with the
+// margin, when it is at most 5 % of the page deep, no stretch of its ink is
+// wider than 25 % of the page across (ink less than 5 % of the page apart
+// across is one stretch: the words of a caption are one, the numbers in the
+// two bottom corners of a spread two), and a gap of at least 1 % of the page
+// (2 lines at least)
+// parts it from the next run inward: a page number, a dust speck, a small
+// stamp. Marks are dropped one after the other while the next one
+// qualifies; the last run of an axis always stays. Rows are judged first;
+// the ink of dropped rows is then taken out of the column counts, so a page
+// number in a corner does not hold a side margin.
 //
 // Inner gutters follow the blank-line rule alone (no mark is looked for
 // between panels), and tightness trims the runs as in exact removal. The

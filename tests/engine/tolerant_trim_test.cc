@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,54 @@ TEST(TolerantTrim, OnlySmallMarksSetApartInAMarginAreDropped) {
     EXPECT_EQ(kept, c.kept) << c.what;
     EXPECT_TRUE(Holds(spans.columns, 100, 500) && Holds(spans.rows, 100, 700)) << c.what;
   }
+}
+
+// A scanned spread: a drawing on each page, the gutter's smooth shadow
+// crossing the whole height (down to 96 below the paper), a page number in
+// each bottom corner and a speck just under one of them; in the second case a
+// line of words across the bottom as well.
+TEST(TolerantTrim, ASpreadsGutterShadowAndCornerNumbersHoldNoMargin) {
+  for (const bool with_credits : {false, true}) {
+    VImage page(1600, 1200, 1, 1, 246);
+    cimg_forXY(page, x, y) {
+      const double distance = std::abs(x - 800) / 40.0;
+      if (distance < 1) page(x, y) = static_cast<unsigned char>(150 + 96 * distance * distance);
+    }
+    for (const int left : {60, 840}) {
+      page.draw_rectangle(left, 60, left + 699, 1119, &kInk);
+      page.draw_rectangle(left + 3, 63, left + 696, 1116, std::vector<unsigned char>{246}.data());
+    }
+    for (const int left : {62, 1530}) page.draw_rectangle(left, 1150, left + 9, 1165, &kInk);
+    page.draw_rectangle(70, 1176, 72, 1178, &kInk);
+    if (with_credits) {
+      for (int word = 0; word < 12; ++word) {
+        page.draw_rectangle(100 + 50 * word, 1130, 135 + 50 * word, 1135, &kInk);
+      }
+    }
+    const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+    ASSERT_FALSE(spans.rows.empty());
+    EXPECT_EQ(spans.rows.front().first, 60) << with_credits;
+    EXPECT_EQ(spans.rows.back().second, with_credits ? 1136 : 1120) << with_credits;
+    EXPECT_EQ(spans.columns.front().first, 60) << with_credits;
+    EXPECT_EQ(spans.columns.back().second, 1540) << with_credits;
+  }
+}
+
+// A cover: a title at the top, a flat sky in mid tone across the whole
+// width, a figure below; the sky's rows hold no edge but are drawing.
+TEST(TolerantTrim, AFlatSkyAcrossTheDrawingIsNoGutter) {
+  VImage page(400, 600, 1, 1, 240);
+  page.draw_rectangle(100, 60, 300, 90, &kInk);                                      // the title
+  page.draw_rectangle(0, 150, 399, 349, std::vector<unsigned char>{150}.data());     // the sky
+  page.draw_rectangle(120, 350, 280, 560, &kInk, 1.0f, ~0U);                         // the figure
+  const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+  EXPECT_TRUE(Holds(spans.rows, 150, 350));
+  EXPECT_TRUE(Holds(spans.rows, 350, 561));
+  EXPECT_EQ(spans.rows.front().first, 60);
+  EXPECT_EQ(spans.rows.back().second, 561);
+  ASSERT_FALSE(spans.columns.empty());
+  EXPECT_EQ(spans.columns.front().first, 0);
+  EXPECT_EQ(spans.columns.back().second, 400);
 }
 
 TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {
