@@ -50,29 +50,47 @@ InkLimits InkLimitsOf(const VImage& page, int pixel_threshold) {
 constexpr unsigned char kEdgeDark = 1 | 16;
 constexpr unsigned char kMidDark = 16;
 
-// Flags for columns [left, right) of row y into flags[left + 1 ..].
-void FlagRow(const VImage& page, InkLimits limits, int y, int left, int right,
-             std::vector<unsigned char>& flags) {
+unsigned char Difference(unsigned char a, unsigned char b) {
+  return static_cast<unsigned char>(a > b ? a - b : b - a);
+}
+
+unsigned char FlagOf(InkLimits limits, unsigned char value, unsigned char before,
+                     unsigned char after, unsigned char up, unsigned char down) {
+  const bool changes = Difference(value, before) >= kEdgeStep || Difference(value, after) >= kEdgeStep ||
+                       Difference(value, up) >= kEdgeStep || Difference(value, down) >= kEdgeStep;
+  const bool mid = value <= limits.mid;
+  return static_cast<unsigned char>((value <= limits.solid || (mid && changes) ? kEdgeDark : 0) |
+                                    (mid ? kMidDark : 0));
+}
+
+// Flags of row y into flags[1 .. width]. Beyond the page a sample is
+// compared with itself: no change. The columns away from the sides take no
+// bounds checks, so that the compiler can do many at once.
+void FlagRow(const VImage& page, InkLimits limits, int y, std::vector<unsigned char>& flags) {
   const int width = page.width();
   const unsigned char* row = page.data(0, y, 0, 0);
-  // Beyond the page the sample is compared with itself: no change.
   const unsigned char* up = y >= kEdgeReach ? row - kEdgeReach * width : row;
   const unsigned char* down = y + kEdgeReach < page.height() ? row + kEdgeReach * width : row;
-  for (int x = left; x < right; ++x) {
-    const int value = row[x];
-    const int before = x >= kEdgeReach ? row[x - kEdgeReach] : value;
-    const int after = x + kEdgeReach < width ? row[x + kEdgeReach] : value;
-    const bool changes = std::abs(value - before) >= kEdgeStep || std::abs(value - after) >= kEdgeStep ||
-                         std::abs(value - up[x]) >= kEdgeStep || std::abs(value - down[x]) >= kEdgeStep;
-    const bool mid = value <= limits.mid;
-    flags[x + 1] = value <= limits.solid || (mid && changes) ? kEdgeDark : mid ? kMidDark : 0;
+  unsigned char* out = flags.data() + 1;
+  const auto side = [&](int x) {
+    const unsigned char before = x >= kEdgeReach ? row[x - kEdgeReach] : row[x];
+    const unsigned char after = x + kEdgeReach < width ? row[x + kEdgeReach] : row[x];
+    out[x] = FlagOf(limits, row[x], before, after, up[x], down[x]);
+  };
+  const int inner_end = std::max(kEdgeReach, width - kEdgeReach);
+  for (int x = 0; x < std::min(kEdgeReach, width); ++x) side(x);
+  for (int x = kEdgeReach; x < inner_end; ++x) {
+    out[x] = FlagOf(limits, row[x], row[x - kEdgeReach], row[x + kEdgeReach], up[x], down[x]);
   }
+  for (int x = std::max(inner_end, std::min(kEdgeReach, width)); x < width; ++x) side(x);
 }
 
 // Ink per column and per row, of both kinds.
 struct PageInk {
-  std::vector<long> columns, rows;          // edge-dark ink: finds the drawing's outer edges
-  std::vector<long> all_columns, all_rows;  // every dark mid tone too: the drawing inside them
+  // A line's count is at most its length, an int. Counts of that width keep
+  // the per-pixel sums cheap.
+  std::vector<int> columns, rows;          // edge-dark ink: finds the drawing's outer edges
+  std::vector<int> all_columns, all_rows;  // every dark mid tone too: the drawing inside them
   PageInk(int width, int height)
       : columns(width, 0), rows(height, 0), all_columns(width, 0), all_rows(height, 0) {}
 
@@ -93,53 +111,75 @@ struct Window {
   int left, top, right, bottom;
 };
 
-// The ink inside the window: each dark pixel with at least two dark
-// neighbours of its kind, the neighbours taken from the whole page, so that
-// the counts of windows that tile the page add up to the page's. Rows of
-// flags are made once each and kept three at a time.
-PageInk CountInk(const VImage& page, InkLimits limits, Window window) {
-  const int width = page.width();
-  const int height = page.height();
-  PageInk ink(width, height);
-  if (window.left >= window.right || window.top >= window.bottom) return ink;
-  const int flag_left = std::max(window.left - 1, 0);
-  const int flag_right = std::min(window.right + 1, width);
-  // Padded by one on each side so that neighbours need no bounds checks.
-  std::vector<unsigned char> above(width + 2, 0), here(width + 2, 0), below(width + 2, 0);
-  auto flag_row = [&](int y, std::vector<unsigned char>& flags) {
-    if (y < 0 || y >= height) {
-      std::fill(flags.begin(), flags.end(), 0);
-    } else {
-      FlagRow(page, limits, y, flag_left, flag_right, flags);
-    }
-  };
-  flag_row(window.top - 1, above);
-  flag_row(window.top, here);
-  for (int y = window.top; y < window.bottom; ++y) {
-    flag_row(y + 1, below);
-    for (int x = window.left + 1; x <= window.right; ++x) {
-      if (!here[x]) continue;
-      const int sum = above[x - 1] + above[x] + above[x + 1] + here[x - 1] + here[x + 1] +
-                      below[x - 1] + below[x] + below[x + 1];
-      if ((here[x] & 1) && (sum & 15) >= 2) {
-        ++ink.rows[y];
-        ++ink.columns[x - 1];
+// Per pixel, what of it is ink: kEdgeInk when it is edge dark with at least
+// two edge-dark neighbours of its eight, kAllInk when it is mid dark with at
+// least two mid-dark neighbours. Made in one pass over the page, so that the
+// ink of any part of it is a sum, with neighbours from the whole page.
+constexpr unsigned char kEdgeInk = 1;
+constexpr unsigned char kAllInk = 2;
+
+class InkMap {
+ public:
+  InkMap(const VImage& page, InkLimits limits)
+      : width_(page.width()), height_(page.height()),
+        ink_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+    // Rows of flags, padded by one on each side so that neighbours need no
+    // bounds checks; three kept at a time, and beyond the page all clear.
+    const std::size_t padded = static_cast<std::size_t>(width_) + 2;
+    std::vector<unsigned char> above(padded, 0), here(padded, 0), below(padded, 0);
+    std::vector<unsigned char> column_sums(padded, 0);
+    if (height_ > 0) FlagRow(page, limits, 0, here);
+    for (int y = 0; y < height_; ++y) {
+      if (y + 1 < height_) {
+        FlagRow(page, limits, y + 1, below);
+      } else {
+        std::fill(below.begin(), below.end(), 0);
       }
-      if ((sum >> 4) >= 2) {
-        ++ink.all_rows[y];
-        ++ink.all_columns[x - 1];
+      for (std::size_t x = 0; x < padded; ++x) {
+        column_sums[x] = static_cast<unsigned char>(above[x] + here[x] + below[x]);
       }
+      unsigned char* out = ink_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+      for (int x = 1; x <= width_; ++x) {
+        const unsigned char flag = here[x];
+        const auto sum =
+            static_cast<unsigned char>(column_sums[x - 1] + column_sums[x] + column_sums[x + 1] - flag);
+        const bool edge = (flag & 1) != 0 && (sum & 15) >= 2;
+        const bool all = flag != 0 && (sum >> 4) >= 2;
+        out[x - 1] = static_cast<unsigned char>((edge ? kEdgeInk : 0) | (all ? kAllInk : 0));
+      }
+      std::swap(above, here);
+      std::swap(here, below);
     }
-    std::swap(above, here);
-    std::swap(here, below);
   }
-  return ink;
-}
+
+  // The ink inside the window, counted into page-wide lines.
+  PageInk Count(Window window) const {
+    PageInk ink(width_, height_);
+    for (int y = window.top; y < window.bottom; ++y) {
+      const unsigned char* row = ink_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+      int edge = 0, all = 0;
+      for (int x = window.left; x < window.right; ++x) {
+        const int value = row[x];
+        edge += value & kEdgeInk;
+        all += value >> 1;
+        ink.columns[x] += value & kEdgeInk;
+        ink.all_columns[x] += value >> 1;
+      }
+      ink.rows[y] = edge;
+      ink.all_rows[y] = all;
+    }
+    return ink;
+  }
+
+ private:
+  int width_, height_;
+  std::vector<unsigned char> ink_;
+};
 
 // The widest stretch of places holding ink, places less than `join` apart
 // taken as one stretch: the words of a line of text are one stretch, the
 // numbers in the two bottom corners of a spread two.
-int WidestStretch(const std::vector<long>& ink, int join) {
+int WidestStretch(const std::vector<int>& ink, int join) {
   int widest = 0, first = -1, last = -1;
   for (int at = 0; at < static_cast<int>(ink.size()); ++at) {
     if (ink[at] == 0) continue;
@@ -150,7 +190,7 @@ int WidestStretch(const std::vector<long>& ink, int join) {
   return widest;
 }
 
-std::vector<ContentSpan> RunsOfContent(const std::vector<long>& ink, int line_length,
+std::vector<ContentSpan> RunsOfContent(const std::vector<int>& ink, int line_length,
                                        int tolerance_percent) {
   const long limit = std::max(static_cast<long>(tolerance_percent / 100.0 * line_length),
                               static_cast<long>(line_length) / kNoiseDivisor);
@@ -244,35 +284,30 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   const int width = page.width();
   const int height = page.height();
   const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
-  const PageInk page_ink = CountInk(page, limits, {0, 0, width, height});
-  PageInk ink = page_ink;
+  const InkMap map(page, limits);
+  PageInk ink = map.Count({0, 0, width, height});
 
   TrimSpans spans;
   spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance);
   const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
   const auto widest_across_rows = [&](const ContentSpan& rows) {
-    return WidestStretch(CountInk(page, limits, {0, rows.first, width, rows.second}).columns, join(width));
+    return WidestStretch(map.Count({0, rows.first, width, rows.second}).columns, join(width));
   };
   for (const ContentSpan& mark : DropMarks(spans.rows, height, width, widest_across_rows)) {
-    ink.Subtract(CountInk(page, limits, {0, mark.first, width, mark.second}));
+    ink.Subtract(map.Count({0, mark.first, width, mark.second}));
   }
   spans.columns = RunsOfContent(ink.columns, height, settings.detectionTolerance);
   const auto widest_across_columns = [&](const ContentSpan& columns) {
-    return WidestStretch(CountInk(page, limits, {columns.first, 0, columns.second, height}).rows, join(height));
+    return WidestStretch(map.Count({columns.first, 0, columns.second, height}).rows, join(height));
   };
   DropMarks(spans.columns, width, height, widest_across_columns);
 
   // Inside the drawing's outer edges every dark mid tone is drawing: a sky or
-  // a flat fill across a row is no gutter to cut. The ink inside is the
-  // page's less that of the four strips around the drawing.
+  // a flat fill across a row is no gutter to cut.
   if (limits.mid > limits.solid && !spans.rows.empty() && !spans.columns.empty()) {
     const Window drawing{spans.columns.front().first, spans.rows.front().first,
                          spans.columns.back().second, spans.rows.back().second};
-    PageInk inside = page_ink;
-    inside.Subtract(CountInk(page, limits, {0, 0, width, drawing.top}));
-    inside.Subtract(CountInk(page, limits, {0, drawing.bottom, width, height}));
-    inside.Subtract(CountInk(page, limits, {0, drawing.top, drawing.left, drawing.bottom}));
-    inside.Subtract(CountInk(page, limits, {drawing.right, drawing.top, width, drawing.bottom}));
+    const PageInk inside = map.Count(drawing);
     spans.rows = RunsOfContent(inside.all_rows, drawing.right - drawing.left, settings.detectionTolerance);
     spans.columns =
         RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance);

@@ -84,10 +84,23 @@ unsigned long PixelsOf(const GrayHistogram& histogram) {
 }  // namespace
 
 GrayHistogram HistogramOf(const VImage& gray) {
-  GrayHistogram histogram{};
+  // Paper is long runs of one value: counted into one table, each count
+  // would wait for the one before. Four tables in turn keep four apart.
+  std::array<std::array<unsigned long, 256>, 4> parts{};
   const std::size_t pixels = static_cast<std::size_t>(gray.width()) * gray.height();
   const unsigned char* sample = gray.data();
-  for (std::size_t i = 0; i < pixels; ++i) ++histogram[sample[i]];
+  std::size_t i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    ++parts[0][sample[i]];
+    ++parts[1][sample[i + 1]];
+    ++parts[2][sample[i + 2]];
+    ++parts[3][sample[i + 3]];
+  }
+  for (; i < pixels; ++i) ++parts[0][sample[i]];
+  GrayHistogram histogram{};
+  for (int value = 0; value < 256; ++value) {
+    histogram[value] = parts[0][value] + parts[1][value] + parts[2][value] + parts[3][value];
+  }
   return histogram;
 }
 

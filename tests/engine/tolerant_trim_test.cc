@@ -195,6 +195,31 @@ TEST(TolerantTrim, APageOfDustAloneKeepsItsSize) {
   EXPECT_EQ(page.spectrum(), 1);
 }
 
+// Pages narrower or shorter than the reach of the change test and the
+// neighbour counts: every sample they look at must lie on the page (the
+// sanitizer builds check that), and the lines kept must too.
+TEST(TolerantTrim, PagesOfAFewPixelsAreJudgedWithinThePage) {
+  unsigned state = 7;
+  for (int width = 1; width <= 6; ++width) {
+    for (int height = 1; height <= 6; ++height) {
+      VImage page(width, height, 1, 1);
+      for (unsigned char& sample : page) {
+        sample = std::vector<unsigned char>{0, 100, 180, 255}[Next(state) % 4];
+      }
+      const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+      for (const auto& [lines, length] : {std::pair{&spans.columns, width}, std::pair{&spans.rows, height}}) {
+        int end = 0;
+        for (const ContentSpan& span : *lines) {
+          EXPECT_LE(end, span.first) << width << " x " << height;
+          EXPECT_LT(span.first, span.second) << width << " x " << height;
+          end = span.second;
+        }
+        EXPECT_LE(end, length) << width << " x " << height;
+      }
+    }
+  }
+}
+
 TEST(TolerantTrim, TightnessTrimsTheRunsAsExactRemovalDoes) {
   VImage page(300, 300, 1, 1, 255);
   page.draw_rectangle(50, 50, 249, 249, &kInk);
