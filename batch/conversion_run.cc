@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -284,8 +285,12 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   // webtoon's strip is cut into pages of the screen's shape.
   const int listed = pending.source->PageCount();
   // The run sizes its tables by the page count, so the strip is cut now.
+  // A stop on the way leaves the book unbegun, as a stop before it would.
   if (m_settings.webtoon && !pending.source->Error()) {
-    *pending.source = pending.source->AsWebtoon(m_settings);
+    std::optional<PageSource> strip =
+        pending.source->AsWebtoon(m_settings, [this] { return m_flags.Halted(); });
+    if (!strip) return;
+    *pending.source = std::move(*strip);
   }
   const PageSource& source = *pending.source;
   if (source.Error()) {

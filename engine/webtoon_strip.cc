@@ -155,10 +155,11 @@ bool WebtoonStrip::Join(int interpolation) {
 }
 
 std::vector<std::vector<unsigned char>> WebtoonStrip::Cut(int deviceWidth, int deviceHeight,
-                                                          int interpolation) {
+                                                          int interpolation,
+                                                          const std::function<bool()>& stopped) {
   try {
     if (!Join(interpolation)) return {};
-    return CutJoined(deviceWidth, deviceHeight);
+    return CutJoined(deviceWidth, deviceHeight, stopped);
   } catch (const std::bad_alloc&) {
     Refuse("not enough memory to cut the strip into pages");
   } catch (const PageError& error) {
@@ -169,8 +170,8 @@ std::vector<std::vector<unsigned char>> WebtoonStrip::Cut(int deviceWidth, int d
   return {};
 }
 
-std::vector<std::vector<unsigned char>> WebtoonStrip::CutJoined(int deviceWidth,
-                                                                int deviceHeight) {
+std::vector<std::vector<unsigned char>> WebtoonStrip::CutJoined(
+    int deviceWidth, int deviceHeight, const std::function<bool()>& stopped) {
   const std::uint64_t width = static_cast<std::uint64_t>(m_pieces.front().width());
   const int channels = m_pieces.front().spectrum();
   const std::uint64_t screenWidth = static_cast<std::uint64_t>(std::max(1, deviceWidth));
@@ -191,6 +192,7 @@ std::vector<std::vector<unsigned char>> WebtoonStrip::CutJoined(int deviceWidth,
   std::vector<std::vector<unsigned char>> pages;
   std::size_t released = 0;  // the pieces before this one are let go
   for (std::size_t index = 0; index < spans.size(); ++index) {
+    if (stopped()) return {};
     const StripSpan& span = spans[index];
     const VImage page =
         StripRows(m_pieces, m_pieceTops, static_cast<int>(width), span.top, span.bottom,

@@ -2,6 +2,7 @@
 #define VELLORA_ENGINE_WEBTOON_STRIP_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,16 +37,19 @@ class WebtoonStrip {
   // colour (white after a page whose last row is drawing), so every page
   // keeps the device's portrait shape and none is taken for a spread.
   // `interpolation` is CImg's, for the pages scaled to the strip's width.
-  // Empty when refused, or when a page was never added. The strip's pages
-  // are let go as the cuts pass them.
-  std::vector<std::vector<unsigned char>> Cut(int deviceWidth, int deviceHeight,
-                                              int interpolation);
+  // Empty when refused, or when a page was never added, or when `stopped`
+  // says so between pages (a long strip takes a while to cut). The strip's
+  // pages are let go as the cuts pass them.
+  std::vector<std::vector<unsigned char>> Cut(
+      int deviceWidth, int deviceHeight, int interpolation,
+      const std::function<bool()>& stopped = [] { return false; });
 
   const std::optional<std::string>& Error() const { return m_error; }
 
  private:
   bool Join(int interpolation);
-  std::vector<std::vector<unsigned char>> CutJoined(int deviceWidth, int deviceHeight);
+  std::vector<std::vector<unsigned char>> CutJoined(int deviceWidth, int deviceHeight,
+                                                    const std::function<bool()>& stopped);
 
   std::vector<VImage> m_pieces;    // by position; as decoded until joined
   std::vector<int> m_pieceTops;    // joined: each piece's first row in the strip

@@ -170,18 +170,24 @@ PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
   return source;
 }
 
-PageSource PageSource::AsWebtoon(const ConversionSettings& settings) const {
+std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settings,
+                                                const std::function<bool()>& stopped) const {
   if (m_error) return *this;
   WebtoonStrip strip(PageCount());
-  Feed([&strip](SourcePage page) {
+  bool halted = false;
+  const auto halt = [&halted, &stopped] { return halted = halted || stopped(); };
+  Feed([&strip, &halt](SourcePage page) {
+    if (halt()) return false;
     if (page.error) {
       strip.Refuse(page.name + ": " + *page.error);
       return false;
     }
     return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
   });
+  if (halt()) return std::nullopt;
   std::vector<std::vector<unsigned char>> cut =
-      strip.Cut(settings.deviceWidth, settings.deviceHeight, settings.imageInterpolation);
+      strip.Cut(settings.deviceWidth, settings.deviceHeight, settings.imageInterpolation, halt);
+  if (halt()) return std::nullopt;
   if (strip.Error()) {
     PageSource refused = WithPages({});
     refused.m_error = strip.Error();

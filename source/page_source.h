@@ -63,8 +63,11 @@ class PageSource {
   // and cut into pages of the screen's shape between panels
   // (engine/webtoon_strip.h), each a PNG named "strip-0001.png" and so on.
   // A page that cannot be read, or a strip over the pixel limit, leaves the
-  // book with Error() and no pages.
-  PageSource AsWebtoon(const ConversionSettings& settings) const;
+  // book with Error() and no pages. Nothing when `stopped` says so on the
+  // way: a book of long strips takes a while to read and cut.
+  std::optional<PageSource> AsWebtoon(
+      const ConversionSettings& settings,
+      const std::function<bool()>& stopped = [] { return false; }) const;
 
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const { return static_cast<int>(m_names.size()); }

@@ -48,7 +48,7 @@ TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder)
   for (const PageSource& book :
        {PageSource::ForFolder(temp / "book", false), PageSource::ForArchive(temp / "book.cbz")}) {
     ASSERT_FALSE(book.Error());
-    const PageSource cut = book.AsWebtoon(settings);
+    const PageSource cut = *book.AsWebtoon(settings);
     ASSERT_FALSE(cut.Error()) << *cut.Error();
     const std::optional<ComicInfoFile> comicInfo = cut.ReadComicInfo();
     ASSERT_TRUE(comicInfo);
@@ -76,10 +76,28 @@ TEST(WebtoonSource, ABookWithAPageThatCannotBeReadIsRefusedWithItsReason) {
   std::filesystem::create_directory(temp / "book");
   WriteFile(temp / "book/p1.png", StripPage(100, 100));
   WriteFile(temp / "book/p2.png", "not a page");
-  const PageSource cut = PageSource::ForFolder(temp / "book", false).AsWebtoon(ConversionSettings());
+  const PageSource cut = *PageSource::ForFolder(temp / "book", false).AsWebtoon(ConversionSettings());
   ASSERT_TRUE(cut.Error());
   EXPECT_NE(cut.Error()->find("p2.png"), std::string::npos) << *cut.Error();
   EXPECT_EQ(cut.PageCount(), 0);
+}
+
+// Asked at each page read and each page cut: a stop at any of them ends the
+// book there with nothing, and the pages after it are not read.
+TEST(WebtoonSource, AStopOnTheWayGivesNothing) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp / "book");
+  for (int k = 1; k <= 3; ++k) WriteFile(temp / ("book/p" + std::to_string(k) + ".png"), StripPage(150, 100));
+  const PageSource book = PageSource::ForFolder(temp / "book", false);
+  int asked = 0;
+  ASSERT_TRUE(book.AsWebtoon(ConversionSettings(), [&asked] { return ++asked > 1000; }));
+  const int questions = asked;  // every page read and cut, and once after
+  ASSERT_GT(questions, 4);
+  for (int stopAt = 1; stopAt <= questions; ++stopAt) {
+    asked = 0;
+    EXPECT_FALSE(book.AsWebtoon(ConversionSettings(), [&] { return ++asked >= stopAt; })) << stopAt;
+    EXPECT_EQ(asked, stopAt) << "asked on after the stop";
+  }
 }
 
 }  // namespace
