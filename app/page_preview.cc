@@ -1,6 +1,8 @@
 #include "app/page_preview.h"
 
 #include <exception>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -74,9 +76,33 @@ void ReadInfo(const PreviewRequest& request, PagePreview& preview) {
   preview.info = std::move(info);
 }
 
+// The page a run converts first in webtoon mode: the first page cut from the
+// book's strip, which is every page joined. Nothing when superseded on the way.
+std::optional<PageBytes> FirstStripPage(const PreviewRequest& request,
+                                        const ConversionSettings& settings,
+                                        const std::function<bool()>& superseded,
+                                        PagePreview& preview) {
+  const PageSource book =
+      request.isArchive
+          ? PageSource::ForBookFile(request.bookPath, {settings.deviceWidth, settings.deviceHeight})
+          : PageSource::ForFolder(request.bookPath, settings.allImageTypes);
+  if (book.Error()) throw std::runtime_error(*book.Error());
+  const std::optional<PageSource> strip = book.AsWebtoon(settings, superseded);
+  if (!strip) return std::nullopt;
+  if (strip->Error()) throw std::runtime_error(*strip->Error());
+  preview.stripPages = strip->PageCount();
+  std::optional<PageBytes> first;
+  strip->Feed([&first](SourcePage page) {
+    first = PageBytes{page.entry, std::move(page.bytes)};
+    return false;
+  });
+  if (!first) throw std::runtime_error("the book has no pages");
+  return first;
+}
+
 }  // namespace
 
-PagePreview MakePagePreview(const PreviewRequest& request) {
+PagePreview MakePagePreview(const PreviewRequest& request, const std::function<bool()>& superseded) {
   PagePreview preview;
   try {
     ConversionSettings settings = request.settings;
@@ -86,13 +112,19 @@ PagePreview MakePagePreview(const PreviewRequest& request) {
     preview.rightToLeft = settings.rightToLeft;
     preview.webtoon = settings.webtoon;
 
-    PageBytes page = ReadFirstPage(request.bookPath, request.isArchive, settings.allImageTypes);
+    const PdfScreen screen{settings.deviceWidth, settings.deviceHeight};
+    PageBytes page = ReadFirstPage(request.bookPath, request.isArchive, settings.allImageTypes, screen);
     preview.pageName = PageName(page.name, request.bookPath);
     const std::size_t pageBytes = page.bytes.size();
     DecodedPage decoded =
         DecodePageBytes(preview.pageName, page.bytes.data(), page.bytes.size());
     preview.warnings = std::move(decoded.warnings);
     preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
+    if (settings.webtoon) {
+      std::optional<PageBytes> cut = FirstStripPage(request, settings, superseded, preview);
+      if (!cut) throw std::runtime_error(kSupersededPreview);
+      decoded = DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size());
+    }
 
     const std::vector<VImage> outputs = ConvertPageImage(
         settings, BuildPalette(settings.targetPixels), std::move(decoded.image), preview.pageName);
@@ -132,6 +164,9 @@ std::string AfterCaption(const PagePreview& preview, std::size_t index) {
   const PreviewPicture& picture = preview.outputs[index];
   std::string text =
       SizeText(picture.size) + ", " + GroupedDigits(picture.bytes) + " bytes as PNG";
+  if (preview.webtoon) {
+    text += (boost::format("; the strip's page 1 of %1%") % preview.stripPages).str();
+  }
   const std::size_t count = preview.outputs.size();
   if (count > 1) {
     // convert_image.h: the halves in reading order, then (for "both") the

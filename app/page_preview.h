@@ -2,6 +2,7 @@
 #define VELLORA_APP_PAGE_PREVIEW_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ struct PagePreview {
   // The halves of a split spread in reading order; so the caption can say
   // which half each is.
   bool rightToLeft = false;
-  bool webtoon = false;            // the settings cut a strip anew: see AfterCaption
+  // The settings cut the book's pages anew as one strip: `outputs` are made
+  // from the strip's first page, of `stripPages`.
+  bool webtoon = false;
+  int stripPages = 0;
   std::vector<std::string> warnings;  // what the decoder recovered from
   // What the book's ComicInfo.xml says (InfoText), read with the page.
   std::optional<BookInfo> info;    // none: the book has no ComicInfo.xml
@@ -48,15 +52,22 @@ struct PagePreview {
 };
 
 // Reads, decodes and converts the book's first page, with the direction
-// its ComicInfo.xml gives as a run would. Never throws: a book without
-// pages, or a page that cannot be read or converted, comes back with
-// `error`.
-PagePreview MakePagePreview(const PreviewRequest& request);
+// its ComicInfo.xml gives as a run would; in webtoon mode, `before` is the
+// first page as stored and `outputs` come from the first page cut from the
+// strip, for which every page of the book is read. Never throws: a book
+// without pages, or a page that cannot be read or converted, comes back with
+// `error`, and so does a webtoon preview `superseded` ended on the way
+// (kSupersededPreview).
+PagePreview MakePagePreview(const PreviewRequest& request,
+                            const std::function<bool()>& superseded = [] { return false; });
+
+inline constexpr const char kSupersededPreview[] = "a newer preview was asked for";
 
 // The captions under the two pictures, the page named without its folders:
 // "page1.png: 1100 × 1560 px, 245,771 bytes" and, for output `index`,
-// "600 × 800 px, 38,412 bytes as PNG", the latter with "; page 1 of 2, the
-// left half" when the page was split.
+// "600 × 800 px, 38,412 bytes as PNG", the latter with "; the strip's page 1
+// of 12" in webtoon mode and "; page 1 of 2, the left half" when the page was
+// split.
 std::string BeforeCaption(const PagePreview& preview);
 std::string AfterCaption(const PagePreview& preview, std::size_t index);
 
@@ -64,9 +75,9 @@ std::string AfterCaption(const PagePreview& preview, std::size_t index);
 // left", or that it has no ComicInfo.xml, or why it could not be read.
 std::string InfoText(const PagePreview& preview);
 
-// The note for webtoon mode, where the preview shows the first page as
-// stored and not the strip's first cut page.
+// The note for webtoon mode, where the two pictures are different pages.
 inline constexpr const char kWebtoonPreviewNote[] =
-    "Webtoon mode: the strip is cut into pages when converting; this shows the first page as stored.";
+    "Webtoon mode: the book's pages are joined into one strip and cut anew; Before is the first page as "
+    "stored, After the strip's first page.";
 
 #endif

@@ -39,6 +39,10 @@ void PreviewWorker::Work() {
       number = m_number;
     }
     // MakePagePreview throws nothing.
-    m_deliver(number, MakePagePreview(request));
+    // A webtoon's preview reads the whole book: a newer request ends it.
+    m_deliver(number, MakePagePreview(request, [this] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                return m_ending || m_waiting.has_value();
+              }));
   }
 }
