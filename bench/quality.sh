@@ -36,7 +36,10 @@ done
   echo "frequent value from 128 up (when that holds 10 % of the page), ink the darkest"
   echo "2 % of the page (when darker than 128); see bench/quality.cc. Shares in"
   echo "percent, \"–\" where the page has none; \"levels+gamma\" is levels=auto with"
-  echo "gamma=1.8. \"trimmed\" is the share of the gray page's area blank removal cuts."
+  echo "gamma=1.8. \"trimmed\" is the share of the gray page's area blank removal cuts;"
+  echo "\"margins\" the share outside the box of the outermost lines kept (the margins"
+  echo "alone, gutters apart). Exact trimming cuts inside the art of a colour page, whose"
+  echo "light tones are above the threshold: its \"trimmed\" is no margin there."
   echo
   "$build/bench/vellora_quality" --repeat "$repeat" "${pages[@]}"
   echo

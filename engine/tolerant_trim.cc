@@ -9,6 +9,7 @@
 namespace {
 
 constexpr long kNoiseDivisor = 2000;        // a line may hold length / 2000 ink and be blank
+constexpr long kMarginSpecks = 2;           // a margin's line, this much whatever its length
 constexpr double kMarkDepth = 0.05;         // a mark is at most this deep ...
 constexpr double kMarkWidth = 0.25;         // ... this wide ...
 constexpr double kMarkGap = 0.01;           // ... and this far from the next run
@@ -190,10 +191,11 @@ int WidestStretch(const std::vector<int>& ink, int join) {
   return widest;
 }
 
+// `floor`: ink a line may hold and be blank whatever its length.
 std::vector<ContentSpan> RunsOfContent(const std::vector<int>& ink, int line_length,
-                                       int tolerance_percent) {
-  const long limit = std::max(static_cast<long>(tolerance_percent / 100.0 * line_length),
-                              static_cast<long>(line_length) / kNoiseDivisor);
+                                       int tolerance_percent, long floor) {
+  const long limit = std::max({static_cast<long>(tolerance_percent / 100.0 * line_length),
+                               static_cast<long>(line_length) / kNoiseDivisor, floor});
   std::vector<ContentSpan> spans;
   const int lines = static_cast<int>(ink.size());
   for (int k = 0; k < lines;) {
@@ -288,7 +290,7 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   PageInk ink = map.Count({0, 0, width, height});
 
   TrimSpans spans;
-  spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance);
+  spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance, kMarginSpecks);
   const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
   const auto widest_across_rows = [&](const ContentSpan& rows) {
     return WidestStretch(map.Count({0, rows.first, width, rows.second}).columns, join(width));
@@ -296,21 +298,23 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   for (const ContentSpan& mark : DropMarks(spans.rows, height, width, widest_across_rows)) {
     ink.Subtract(map.Count({0, mark.first, width, mark.second}));
   }
-  spans.columns = RunsOfContent(ink.columns, height, settings.detectionTolerance);
+  spans.columns = RunsOfContent(ink.columns, height, settings.detectionTolerance, kMarginSpecks);
   const auto widest_across_columns = [&](const ContentSpan& columns) {
     return WidestStretch(map.Count({columns.first, 0, columns.second, height}).rows, join(height));
   };
   DropMarks(spans.columns, width, height, widest_across_columns);
 
-  // Inside the drawing's outer edges every dark mid tone is drawing: a sky or
-  // a flat fill across a row is no gutter to cut.
-  if (limits.mid > limits.solid && !spans.rows.empty() && !spans.columns.empty()) {
+  // The gutters inside the drawing's outer edges, judged on what lies
+  // within them: every dark mid tone is drawing there (a sky or a flat fill
+  // across a row is no gutter to cut), and a line of the drawing crossing a
+  // gutter holds it, however thin.
+  if (!spans.rows.empty() && !spans.columns.empty()) {
     const Window drawing{spans.columns.front().first, spans.rows.front().first,
                          spans.columns.back().second, spans.rows.back().second};
     const PageInk inside = map.Count(drawing);
-    spans.rows = RunsOfContent(inside.all_rows, drawing.right - drawing.left, settings.detectionTolerance);
+    spans.rows = RunsOfContent(inside.all_rows, drawing.right - drawing.left, settings.detectionTolerance, 0);
     spans.columns =
-        RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance);
+        RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance, 0);
   }
 
   Tighten(spans.rows, settings.tightness, height);

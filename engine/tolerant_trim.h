@@ -27,7 +27,9 @@
 // would erase such a border.
 //
 // Blank lines. A line is blank when its ink is at most 1/2000 of its length
-// or the detectionTolerance share, whichever allows more.
+// or the detectionTolerance share, whichever allows more; a line of the
+// margins also when it holds two ink pixels or fewer (the specks of JPEG
+// noise that hug a drawing's side, too close to it to be marks apart).
 //
 // Margin marks. At each end of an axis, the outermost run of content lines,
 // taken together with the runs less than the gap below from it (a page
@@ -43,8 +45,10 @@
 // the ink of dropped rows is then taken out of the column counts, so a page
 // number in a corner does not hold a side margin.
 //
-// Inner gutters follow the blank-line rule alone (no mark is looked for
-// between panels), and tightness trims the runs as in exact removal. The
+// Inner gutters are judged on the ink inside the drawing's outer edges
+// (every dark mid tone counts there) by the blank-line rule alone: no mark is
+// looked for between panels, and one pixel of a line crossing a gutter holds
+// it. Tightness trims the runs as in exact removal. The
 // drawing's panels are never cut: every line with a panel's border in it
 // holds ink.
 struct TrimSpans {

@@ -174,6 +174,29 @@ TEST(TolerantTrim, AFlatSkyAcrossTheDrawingIsNoGutter) {
   EXPECT_EQ(spans.columns.back().second, 400);
 }
 
+// JPEG specks of three pixels hugging a panel's side, too close to it to be
+// marks set apart: a margin line with two of their pixels is still blank.
+// Inside the drawing, though, a line one pixel thin crossing a gutter holds
+// it.
+TEST(TolerantTrim, SpecksHuggingTheDrawingHoldNoMarginButAThinLineHoldsAGutter) {
+  VImage page(400, 400, 1, 1, 245);
+  for (const int left : {50, 210}) {
+    page.draw_rectangle(left, 50, left + 139, 349, &kInk);
+    page.draw_rectangle(left + 3, 53, left + 136, 346, std::vector<unsigned char>{245}.data());
+  }
+  page.draw_line(100, 200, 300, 200, &kInk);  // across the gutter [190, 210)
+  for (int k = 0; k < 6; ++k) {
+    const int x = 352 + 4 * k;
+    const int y = 80 + 37 * k;
+    page(x, y) = page(x + 1, y) = page(x, y + 1) = 0;
+  }
+  const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+  ASSERT_EQ(spans.columns.size(), 1u) << "the gutter is crossed";
+  EXPECT_EQ(spans.columns[0], ContentSpan(50, 350));
+  ASSERT_EQ(spans.rows.size(), 1u);
+  EXPECT_EQ(spans.rows[0], ContentSpan(50, 350));
+}
+
 TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {
   VImage page(400, 500, 1, 1, 255);
   page.draw_rectangle(50, 60, 349, 439, &kInk, 1.0f, ~0U);  // outline only
