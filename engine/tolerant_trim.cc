@@ -14,6 +14,7 @@ constexpr double kMarkDepth = 0.05;         // a mark is at most this deep ...
 constexpr double kMarkWidth = 0.25;         // ... this wide ...
 constexpr double kMarkGap = 0.01;           // ... and this far from the next run
 constexpr double kMarkJoin = 0.05;          // ink closer than this across is one stretch
+constexpr double kScanEdge = 0.02;          // a mark this close to the page's edge may be long
 constexpr int kMinMarkGap = 2;
 constexpr int kPaperPeakFloor = 128;
 constexpr double kPaperShare = 0.10;
@@ -211,10 +212,13 @@ std::vector<ContentSpan> RunsOfContent(const std::vector<int>& ink, int line_len
 }
 
 // Whether a group of runs at an end of an axis is a mark: shallow and
-// narrow. `across_of` gives the widest stretch of ink across a part of the
-// axis.
+// narrow, or anything at all in the outermost 2 % of the page (the line or
+// shadow a scanner leaves along the page's cut edge, as long as the page).
+// `across_of` gives the widest stretch of ink across a part of the axis.
 template <typename AcrossOf>
 bool IsMark(const ContentSpan& group, int depth, int across, const AcrossOf& across_of) {
+  const double edge = kScanEdge * depth;
+  if (group.second <= edge || group.first >= depth - edge) return true;
   return group.second - group.first <= kMarkDepth * depth && across_of(group) <= kMarkWidth * across;
 }
 

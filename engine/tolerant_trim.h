@@ -40,7 +40,8 @@
 // two bottom corners of a spread two), and a gap of at least 1 % of the page
 // (2 lines at least)
 // parts it from the next run inward: a page number, a dust speck, a small
-// stamp. Marks are dropped one after the other while the next one
+// stamp. So is such a group, however long, that lies in the outermost 2 % of
+// the page: the line or shadow a scanner leaves along the page's cut edge. Marks are dropped one after the other while the next one
 // qualifies; the last run of an axis always stays. Rows are judged first;
 // the ink of dropped rows is then taken out of the column counts, so a page
 // number in a corner does not hold a side margin.

@@ -197,6 +197,21 @@ TEST(TolerantTrim, SpecksHuggingTheDrawingHoldNoMarginButAThinLineHoldsAGutter) 
   EXPECT_EQ(spans.rows[0], ContentSpan(50, 350));
 }
 
+// A scanner leaves a line or a shadow along the page's cut edge, as long as
+// the page; a panel bled off the edge is drawing all the same.
+TEST(TolerantTrim, TheScannersEdgeLinesGoAndABledPanelStays) {
+  VImage page(500, 500, 1, 1, 240);
+  page.draw_rectangle(0, 50, 400, 450, &kInk);
+  page.draw_rectangle(0, 53, 397, 447, std::vector<unsigned char>{240}.data());
+  page.draw_rectangle(0, 0, 499, 6, std::vector<unsigned char>{60}.data());  // along the top
+  page.draw_line(495, 0, 495, 499, &kInk);                                    // down the right side
+  const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+  ASSERT_EQ(spans.columns.size(), 1u);
+  EXPECT_EQ(spans.columns[0], ContentSpan(0, 401));
+  ASSERT_EQ(spans.rows.size(), 1u);
+  EXPECT_EQ(spans.rows[0], ContentSpan(50, 451));
+}
+
 TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {
   VImage page(400, 500, 1, 1, 255);
   page.draw_rectangle(50, 60, 349, 439, &kInk, 1.0f, ~0U);  // outline only
