@@ -172,7 +172,8 @@ PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
 
 std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settings,
                                                 const std::function<bool()>& stopped) const {
-  if (m_error) return *this;
+  // A folder without pages is no book, webtoon or not.
+  if (m_error || PageCount() == 0) return *this;
   WebtoonStrip strip(PageCount());
   bool halted = false;
   const auto halt = [&halted, &stopped] { return halted = halted || stopped(); };

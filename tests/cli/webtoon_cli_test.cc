@@ -40,14 +40,15 @@ int PngFilesIn(const std::string& folder) {
 
 // The strip's two pages, converted from the command line with and without
 // --webtoon: cut into the pages the plan gives for the screen's shape, or
-// one output page per page as always.
+// one output page per page as always. The folder above them holds no page
+// and is no book, as always.
 TEST(WebtoonCli, CutsAGeneratedStripIntoScreenPages) {
   TempFolder temp;
   const VImage strip = PanelStrip({50, 30, 60, 45, 20, 55, 38, 61}, 8);
   const int half = strip.height() / 2;
-  fs::create_directories(temp / "S");
-  strip.get_crop(0, 0, 59, half - 1).save_png((temp / "S/p1.png").c_str());
-  strip.get_crop(0, half, 59, strip.height() - 1).save_png((temp / "S/p2.png").c_str());
+  fs::create_directories(temp / "Tree/S");
+  strip.get_crop(0, 0, 59, half - 1).save_png((temp / "Tree/S/p1.png").c_str());
+  strip.get_crop(0, half, 59, strip.height() - 1).save_png((temp / "Tree/S/p2.png").c_str());
   WriteText(temp / "small.ini", "[output]\ndeviceWidth=30\ndeviceHeight=40\n");
   std::vector<bool> gaps;
   AppendGapRows(strip, gaps);
@@ -62,7 +63,7 @@ TEST(WebtoonCli, CutsAGeneratedStripIntoScreenPages) {
   for (const Case& c : {Case{"--webtoon", "Cut", expected}, Case{"", "Plain", 2}}) {
     SCOPED_TRACE(c.output);
     const std::string command = "cd '" + temp.Path() + "' && '" VELLORA_CLI_PATH "' -s small.ini " +
-                                c.option + " -o " + c.output + " S >out.txt 2>err.txt";
+                                c.option + " -o " + c.output + " Tree >out.txt 2>err.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp / "err.txt");
     EXPECT_NE(ReadBytes(temp / "out.txt")
                   .find("Converted 1 folder, " + std::to_string(c.pages) + " pages"),

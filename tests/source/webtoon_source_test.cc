@@ -82,6 +82,16 @@ TEST(WebtoonSource, ABookWithAPageThatCannotBeReadIsRefusedWithItsReason) {
   EXPECT_EQ(cut.PageCount(), 0);
 }
 
+TEST(WebtoonSource, AFolderWithoutPagesStaysABookOfNoPagesAndNoError) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "tree/book");
+  WriteFile(temp / "tree/book/p1.png", StripPage(100, 100));
+  const std::optional<PageSource> cut = PageSource::ForFolder(temp / "tree", false).AsWebtoon(ConversionSettings());
+  ASSERT_TRUE(cut);
+  EXPECT_FALSE(cut->Error()) << *cut->Error();
+  EXPECT_EQ(cut->PageCount(), 0);
+}
+
 // Asked at each page read and each page cut: a stop at any of them ends the
 // book there with nothing, and the pages after it are not read.
 TEST(WebtoonSource, AStopOnTheWayGivesNothing) {
