@@ -1,7 +1,6 @@
 #include "engine/tolerant_trim.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/tonal_levels.h"
