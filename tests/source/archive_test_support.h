@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "source/archive_page_stream.h"
+#include "source/page_source.h"
 #include "tests/support/temp_folder.h"
 
 
@@ -123,6 +124,16 @@ inline std::vector<ArchivePageData> ReadAllPages(ArchivePageStream& stream) {
 
 inline std::string AsText(const std::vector<unsigned char>& bytes) {
   return std::string(bytes.begin(), bytes.end());
+}
+
+// Every page the source gives, in order.
+inline std::vector<SourcePage> FeedAll(const PageSource& source) {
+  std::vector<SourcePage> pages;
+  source.Feed([&pages](SourcePage page) {
+    pages.push_back(std::move(page));
+    return true;
+  });
+  return pages;
 }
 
 inline std::string TestDataFile(const std::string& name) {

@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<SourcePage> FeedAll(const PageSource& source) {
-  std::vector<SourcePage> pages;
-  source.Feed([&pages](SourcePage page) {
-    pages.push_back(std::move(page));
-    return true;
-  });
-  return pages;
-}
-
 void MakeSparseFile(const std::string& path, std::uint64_t size) {
   WriteFile(path, "");
   fs::resize_file(path, size);

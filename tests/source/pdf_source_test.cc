@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_test_support.h"
 #include "engine/page_reader.h"
 #include "source/archive_name.h"
 #include "source/pdf_book.h"
@@ -12,22 +13,9 @@
 
 namespace {
 
-std::string DataPath(const std::string& name) {
-  return std::string(VELLORA_SOURCE_DIR) + "/tests/source/data/" + name;
-}
-
 std::vector<unsigned char> ReadData(const std::string& name) {
-  std::ifstream in(DataPath(name), std::ios::binary);
+  std::ifstream in(TestDataFile(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<SourcePage> FeedAll(const PageSource& source) {
-  std::vector<SourcePage> pages;
-  source.Feed([&pages](SourcePage page) {
-    pages.push_back(std::move(page));
-    return true;
-  });
-  return pages;
 }
 
 VImage Decode(const std::string& entry, const std::vector<unsigned char>& bytes) {
@@ -55,7 +43,7 @@ TEST(PdfSource, SingleImagePagesComeOutAsTheImagesThatWentIn) {
                                {"pdf-colour.jpg", "page-0002.jpg"},
                                {"pdf-lines.png", "page-0003.png"},
                                {"pdf-shades.png", "page-0004.png"}};
-  const std::string pdf = DataPath("jpeg-and-png-pages.pdf");
+  const std::string pdf = TestDataFile("jpeg-and-png-pages.pdf");
   const PageSource source = PageSource::ForBookFile(pdf, {600, 800});
   ASSERT_FALSE(source.Error()) << *source.Error();
   EXPECT_TRUE(source.Remarks().empty());
@@ -100,7 +88,7 @@ TEST(PdfSource, OtherPagesAreRenderedToCoverTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " on " + std::to_string(c.screen.width) + " x " +
                  std::to_string(c.screen.height));
-    const PageSource source = PageSource::ForPdf(DataPath(c.file), c.screen);
+    const PageSource source = PageSource::ForPdf(TestDataFile(c.file), c.screen);
     ASSERT_FALSE(source.Error()) << *source.Error();
     const std::vector<SourcePage> pages = FeedAll(source);
     ASSERT_EQ(pages.size(), 1u);
@@ -112,7 +100,7 @@ TEST(PdfSource, OtherPagesAreRenderedToCoverTheScreen) {
   }
   // The vector page's black box (30..150 x 40..240 points, from the bottom
   // left) is where it is drawn.
-  const PageSource vector = PageSource::ForPdf(DataPath("vector-page.pdf"), {600, 800});
+  const PageSource vector = PageSource::ForPdf(TestDataFile("vector-page.pdf"), {600, 800});
   const VImage page = Decode("page.png", FeedAll(vector).at(0).bytes);
   EXPECT_EQ(page(100, 500, 0, 0), 0);
   EXPECT_EQ(page(10, 10, 0, 0), 255);

@@ -20,15 +20,6 @@ std::string StripPage(int height, unsigned char shade) {
   return std::string(png.begin(), png.end());
 }
 
-std::vector<SourcePage> FeedAll(const PageSource& source) {
-  std::vector<SourcePage> pages;
-  source.Feed([&pages](SourcePage page) {
-    pages.push_back(std::move(page));
-    return true;
-  });
-  return pages;
-}
-
 const char kComicInfo[] = "<ComicInfo><Title>Strip</Title></ComicInfo>";
 
 // A folder and an archive (which stores its second page first) of the same
