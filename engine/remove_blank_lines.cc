@@ -42,17 +42,7 @@ void ApplyTightness(std::vector<ContentSpan>& spans, int tightness) {
 std::vector<ContentSpan> SpansOfContent(const std::vector<long>& dark, int line_length,
                                         const ConversionSettings& settings) {
   const long limit = static_cast<long>(settings.detectionTolerance / 100.0 * line_length);
-  std::vector<ContentSpan> spans;
-  const int lines = static_cast<int>(dark.size());
-  for (int k = 0; k < lines;) {
-    if (dark[k] <= limit) {
-      ++k;
-      continue;
-    }
-    const int begin = k;
-    while (k < lines && dark[k] > limit) ++k;
-    spans.emplace_back(begin, k);
-  }
+  std::vector<ContentSpan> spans = RunsAbove(dark, limit);
   ApplyTightness(spans, settings.tightness);
   return spans;
 }

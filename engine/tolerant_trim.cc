@@ -196,18 +196,7 @@ std::vector<ContentSpan> RunsOfContent(const std::vector<int>& ink, int line_len
                                        int tolerance_percent, long floor) {
   const long limit = std::max({static_cast<long>(tolerance_percent / 100.0 * line_length),
                                static_cast<long>(line_length) / kNoiseDivisor, floor});
-  std::vector<ContentSpan> spans;
-  const int lines = static_cast<int>(ink.size());
-  for (int k = 0; k < lines;) {
-    if (ink[k] <= limit) {
-      ++k;
-      continue;
-    }
-    const int begin = k;
-    while (k < lines && ink[k] > limit) ++k;
-    spans.emplace_back(begin, k);
-  }
-  return spans;
+  return RunsAbove(ink, limit);
 }
 
 // Whether a group of runs at an end of an axis is a mark: shallow and
