@@ -8,7 +8,6 @@
 #include "book/azw3_record0.h"
 #include "book/azw3_text.h"
 #include "book/pdb_header.h"
-#include "disk/disk_error.h"
 #include "disk/sha256.h"
 
 namespace {
@@ -41,32 +40,17 @@ std::string AsinOf(const std::string& digest) {
 
 Azw3BookWriter::Azw3BookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                                const BookInfo& info)
-    : m_disk(disk), m_path(path), m_folderName(folderName), m_info(info) {
-  ThrowIfFailed(m_disk.Create(m_path, m_file), m_path, "cannot create");
-}
-
-Azw3BookWriter::~Azw3BookWriter() { Discard(); }
-
-void Azw3BookWriter::Discard() {
-  if (m_finished || m_file == nullptr) return;
-  m_file.reset();
-  m_disk.RemoveFile(m_path);
-}
-
-void Azw3BookWriter::Fail(int systemError) {
-  Discard();
-  throw DiskError(m_path, "cannot write", systemError);
-}
+    : m_file(disk, path), m_folderName(folderName), m_info(info) {}
 
 void Azw3BookWriter::AddPage(const BookPage& page) {
-  if (m_file == nullptr || m_finished) throw std::logic_error(m_path + ": the book is closed");
+  if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
   m_pages.push_back(page);
 }
 
 BookContent Azw3BookWriter::Finish() {
-  if (m_file == nullptr || m_finished) throw std::logic_error(m_path + ": the book is closed");
+  if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
   if (m_pages.empty()) {
-    Discard();
+    m_file.Discard();
     throw std::runtime_error(m_folderName + ": the book has no pages");
   }
   std::vector<PageSummary> summaries;
@@ -115,24 +99,13 @@ BookContent Azw3BookWriter::Finish() {
   try {
     header = PdbHeader(m_info.title, layout.uniqueId, sizes);
   } catch (...) {
-    Discard();
+    m_file.Discard();
     throw;
   }
 
-  Sha256 sha;
-  std::uint64_t written = 0;
-  const auto write = [&](std::string_view bytes) {
-    if (const int error = m_file->Write(bytes.data(), bytes.size())) Fail(error);
-    sha.Add(bytes.data(), bytes.size());
-    written += bytes.size();
-  };
-  write(header);
-  for (const std::string_view record : records) write(record);
-  // The caller renames the finished book over an older one: its bytes must
-  // be on the disk first.
-  if (const int error = m_file->Sync()) Fail(error);
-  if (const int error = m_file->Close()) Fail(error);
-  m_finished = true;
+  m_file.Write(header);
+  for (const std::string_view record : records) m_file.Write(record);
+  const FileDigest written = m_file.Finish();
   m_pages.clear();
-  return {{"", {written, sha.HexDigest()}}};
+  return {{"", written}};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/book_writer.h"
 
 // A Kindle book (.azw3): a KF8-only Palm database, fixed layout, one page
@@ -24,25 +25,15 @@ class Azw3BookWriter final : public BookWriter {
  public:
   Azw3BookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                  const BookInfo& info);
-  ~Azw3BookWriter() override;
-  Azw3BookWriter(const Azw3BookWriter&) = delete;
-  Azw3BookWriter& operator=(const Azw3BookWriter&) = delete;
 
   void AddPage(const BookPage& page) override;
   BookContent Finish() override;
 
  private:
-  // Closes and removes the file unless it is finished.
-  void Discard();
-  [[noreturn]] void Fail(int systemError);
-
-  Disk& m_disk;
-  std::string m_path;
+  BookFile m_file;
   std::string m_folderName;
   BookInfo m_info;
-  std::unique_ptr<WritableFile> m_file;
   std::vector<BookPage> m_pages;
-  bool m_finished = false;
 };
 
 #endif

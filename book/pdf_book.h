@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "book/book_file.h"
 #include "book/book_writer.h"
 
 class QPDF;
@@ -34,25 +35,16 @@ class PdfBookWriter final : public BookWriter {
   PdfBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                 const BookInfo& info);
   ~PdfBookWriter() override;
-  PdfBookWriter(const PdfBookWriter&) = delete;
-  PdfBookWriter& operator=(const PdfBookWriter&) = delete;
 
   void AddPage(const BookPage& page) override;
   BookContent Finish() override;
 
  private:
-  // Unless finished: closes the file and removes it.
-  void Discard();
-  [[noreturn]] void Fail(int systemError);
-
-  Disk& m_disk;
-  std::string m_path;
+  BookFile m_file;
   std::string m_folderName;
   BookInfo m_info;
-  std::unique_ptr<WritableFile> m_file;
   std::unique_ptr<QPDF> m_pdf;
   std::size_t m_pages = 0;
-  bool m_finished = false;
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "book/pdf_file_sink.h"
 
-PdfFileSink::PdfFileSink(WritableFile& file) : Pipeline("vellora book file", nullptr), m_file(file) {
+PdfFileSink::PdfFileSink(BookFile& file) : Pipeline("vellora book file", nullptr), m_file(file) {
   m_pending.reserve(kPiece);
 }
 
@@ -12,11 +12,7 @@ void PdfFileSink::write(unsigned char const* data, size_t length) {
 
 void PdfFileSink::finish() {
   if (m_error != 0 || m_pending.empty()) return;
-  m_error = m_file.Write(m_pending.data(), m_pending.size());
+  m_error = m_file.Append(m_pending.data(), m_pending.size());
   if (m_error != 0) return;
-  m_sha.Add(m_pending.data(), m_pending.size());
-  m_size += m_pending.size();
   m_pending.clear();
 }
-
-FileDigest PdfFileSink::Digest() { return {m_size, m_sha.HexDigest()}; }

@@ -3,16 +3,13 @@
 
 #include <qpdf/Pipeline.hh>
 
-#include <cstdint>
 #include <string>
 
-#include "disk/disk.h"
-#include "disk/disk_tools.h"
-#include "disk/sha256.h"
+#include "book/book_file.h"
 
-// Where qpdf's writer puts the PDF: the Disk's file, its SHA-256 and size
-// counted as the bytes go out. qpdf hands over the file token by token;
-// the bytes are gathered into pieces of kPiece so the file sees few writes.
+// Where qpdf's writer puts the PDF: the book's file. qpdf hands over the
+// file token by token; the bytes are gathered into pieces of kPiece so the
+// file sees few writes.
 // qpdf calls finish() from destructors too, where a throw would end the
 // program: so a refused write is kept as its errno, and every byte after
 // it dropped, for the caller to see once qpdf is done.
@@ -20,20 +17,17 @@ class PdfFileSink final : public Pipeline {
  public:
   static constexpr std::size_t kPiece = 1 << 16;
 
-  explicit PdfFileSink(WritableFile& file);
+  explicit PdfFileSink(BookFile& file);
   void write(unsigned char const* data, size_t length) override;
   // Hands over what is gathered.
   void finish() override;
 
   // The errno of the first refused write; 0: none.
   int Error() const { return m_error; }
-  FileDigest Digest();
 
  private:
-  WritableFile& m_file;
+  BookFile& m_file;
   std::string m_pending;
-  Sha256 m_sha;
-  std::uint64_t m_size = 0;
   int m_error = 0;
 };
 

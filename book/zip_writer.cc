@@ -7,7 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "disk/disk_error.h"
 
 // minizip goes back to an entry's local header to fill in its CRC and sizes
 // once the entry is done, and the Disk's files only go forward: so the
@@ -83,8 +82,7 @@ zip_fileinfo FixedEntryInfo() {
 }  // namespace
 
 ZipWriter::ZipWriter(Disk& disk, const std::string& path)
-    : m_disk(disk), m_path(path), m_pending(std::make_unique<Pending>()) {
-  ThrowIfFailed(m_disk.Create(m_path, m_file), m_path, "cannot create");
+    : m_file(disk, path), m_pending(std::make_unique<Pending>()) {
   zlib_filefunc64_def io{};
   io.zopen64_file = OpenPending;
   io.zread_file = ReadPending;
@@ -94,27 +92,19 @@ ZipWriter::ZipWriter(Disk& disk, const std::string& path)
   io.zclose_file = ClosePending;
   io.zerror_file = PendingError;
   io.opaque = m_pending.get();
-  m_zip = zipOpen2_64(m_path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+  m_zip = zipOpen2_64(m_file.Path().c_str(), APPEND_STATUS_CREATE, nullptr, &io);
   if (m_zip == nullptr) {
     Discard();
-    throw std::runtime_error(m_path + ": the zip library cannot start the archive");
+    throw std::runtime_error(m_file.Path() + ": the zip library cannot start the archive");
   }
 }
 
 ZipWriter::~ZipWriter() { Discard(); }
 
 void ZipWriter::Discard() {
-  if (m_finished) return;
   if (m_zip != nullptr) zipClose(static_cast<zipFile>(m_zip), nullptr);
   m_zip = nullptr;
-  if (m_file == nullptr) return;
-  m_file.reset();
-  m_disk.RemoveFile(m_path);
-}
-
-void ZipWriter::Fail(int systemError) {
-  Discard();
-  throw DiskError(m_path, "cannot write", systemError);
+  m_file.Discard();
 }
 
 void ZipWriter::AddStored(const std::string& name, std::string_view bytes) {
@@ -126,7 +116,7 @@ void ZipWriter::AddDeflated(const std::string& name, std::string_view bytes) {
 }
 
 void ZipWriter::Add(const std::string& name, std::string_view bytes, bool deflate) {
-  if (m_zip == nullptr) throw std::logic_error(m_path + ": the archive is closed");
+  if (m_zip == nullptr) throw std::logic_error(m_file.Path() + ": the archive is closed");
   const zip_fileinfo info = FixedEntryInfo();
   zipFile zip = static_cast<zipFile>(m_zip);
   // zip64 = 0: no zip64 extra field in the local header. minizip still
@@ -144,26 +134,24 @@ void ZipWriter::Add(const std::string& name, std::string_view bytes, bool deflat
 }
 
 FileDigest ZipWriter::Finish() {
-  if (m_zip == nullptr) throw std::logic_error(m_path + ": the archive is closed");
+  if (m_zip == nullptr) throw std::logic_error(m_file.Path() + ": the archive is closed");
   const int status = zipClose(static_cast<zipFile>(m_zip), nullptr);
   m_zip = nullptr;
   Check(status);
   Commit();
-  // The caller renames the finished book over an older one, so its bytes
-  // must be on disk before that rename can be: a crash must not leave an
-  // empty book.
-  if (const int error = m_file->Sync()) Fail(error);
-  if (const int error = m_file->Close()) Fail(error);
-  m_finished = true;
-  return {m_size, m_sha.HexDigest()};
+  return m_file.Finish();
 }
 
 void ZipWriter::Commit() {
   std::string& bytes = m_pending->bytes;
   if (bytes.empty()) return;
-  if (const int error = m_file->Write(bytes.data(), bytes.size())) Fail(error);
-  m_sha.Add(bytes.data(), bytes.size());
-  m_size += bytes.size();
+  // A failed archive is never finished: minizip is let go with the file.
+  try {
+    m_file.Write(bytes);
+  } catch (...) {
+    Discard();
+    throw;
+  }
   m_pending->base += bytes.size();
   bytes.clear();
 }
@@ -171,6 +159,6 @@ void ZipWriter::Commit() {
 void ZipWriter::Check(int zipStatus) {
   if (zipStatus == ZIP_OK && !m_pending->outOfRange) return;
   Discard();
-  throw std::runtime_error(m_path + ": the zip library failed (error " +
+  throw std::runtime_error(m_file.Path() + ": the zip library failed (error " +
                            std::to_string(zipStatus) + ")");
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "book/book_file.h"
 #include "disk/disk.h"
 #include "disk/disk_tools.h"
-#include "disk/sha256.h"
 
 // A zip file written entry by entry, in the order the entries are added,
 // through the Disk, each entry going to the file once it is complete.
@@ -48,18 +48,11 @@ class ZipWriter {
   void Add(const std::string& name, std::string_view bytes, bool deflate);
   // Hands the bytes minizip is done with to the file.
   void Commit();
-  // Discards the file and throws: a failed archive is never finished.
-  [[noreturn]] void Fail(int systemError);
   void Check(int zipStatus);
 
-  Disk& m_disk;
-  std::string m_path;
+  BookFile m_file;
   std::unique_ptr<Pending> m_pending;
-  std::unique_ptr<WritableFile> m_file;
   void* m_zip = nullptr;  // null once closed, finished or failed
-  Sha256 m_sha;
-  std::uint64_t m_size = 0;
-  bool m_finished = false;
 };
 
 #endif
