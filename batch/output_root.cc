@@ -90,7 +90,7 @@ std::optional<std::string> OutputRoot::Open() {
       return "Can not create the output folder " + m_path + ": " + Reason(error);
     }
   }
-  if (auto problem = OutputRootLock::Acquire(m_path, m_lock)) {
+  if (auto problem = OutputRootLock::Acquire(m_disk, m_path, m_lock)) {
     return "Can not convert into " + m_path + ": " + *problem;
   }
   // Read again under the lock: a run that ended meanwhile may have changed it.

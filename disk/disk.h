@@ -13,8 +13,8 @@
 // The one way the run and the book writers reach the file system. Every
 // call gives 0 or the errno the system gave, and nothing here throws, so a
 // test can stand a fake in (tests/support/faulty_disk.h) that fails any
-// write, sync, rename, folder creation or removal the way a full, broken or
-// read-only disk would, and see what the run leaves behind.
+// write, sync, rename, folder creation, removal or lock the way a full,
+// broken or read-only disk would, and see what the run leaves behind.
 //
 // No call follows a symbolic link at its last component: a link planted
 // where the program writes, reads or removes is an entry like any other.
@@ -39,6 +39,13 @@ class WritableFile {
   // Closes the file; a full disk may only show here. Destroying a file
   // closes it too, giving nothing back.
   virtual int Close() = 0;
+};
+
+// An advisory lock held by Disk::Lock, let go when destroyed (or when the
+// process ends, however it ends).
+class DiskLock {
+ public:
+  virtual ~DiskLock() = default;
 };
 
 class Disk {
@@ -74,6 +81,10 @@ class Disk {
   virtual int RemoveFile(const std::string& path) = 0;
   // rmdir: an empty folder.
   virtual int RemoveFolder(const std::string& path) = 0;
+
+  // An exclusive lock on the file `path`, made (empty) when missing and
+  // never written; EWOULDBLOCK while another process holds it.
+  virtual int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) = 0;
 };
 
 // The real file system.
@@ -91,6 +102,7 @@ class SystemDisk final : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int RemoveFile(const std::string& path) override;
   int RemoveFolder(const std::string& path) override;
+  int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) override;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,3 +151,32 @@ int SystemDisk::Rename(const std::string& from, const std::string& to) {
 int SystemDisk::RemoveFile(const std::string& path) { return Result(::unlink(path.c_str())); }
 
 int SystemDisk::RemoveFolder(const std::string& path) { return Result(::rmdir(path.c_str())); }
+
+namespace {
+
+class SystemLock final : public DiskLock {
+ public:
+  explicit SystemLock(int fd) : m_fd(fd) {}
+  ~SystemLock() override { ::close(m_fd); }
+  SystemLock(const SystemLock&) = delete;
+  SystemLock& operator=(const SystemLock&) = delete;
+
+ private:
+  int m_fd;
+};
+
+}  // namespace
+
+int SystemDisk::Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) {
+  lock.reset();
+  // O_NONBLOCK: a FIFO planted at the name must not hold the run.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  lock = std::make_unique<SystemLock>(fd);
+  return 0;
+}

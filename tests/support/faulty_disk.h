@@ -76,6 +76,11 @@ class FaultyDisk final : public Disk {
     if (const int error = Count(Call::kRemove)) return error;
     return m_disk.RemoveFolder(path);
   }
+  // Taking the lock may make its file: a write.
+  int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) override {
+    if (const int error = Count(Call::kWrite)) return error;
+    return m_disk.Lock(path, lock);
+  }
 
  private:
   class File final : public WritableFile {
