@@ -55,18 +55,9 @@ generator=$build/samples/make_sample_pages
 mkdir -p "$data"
 data=$(cd "$data" && pwd)
 pages=$data/pages
-if [ "$(find "$pages" -maxdepth 1 -type f 2>/dev/null | wc -l)" -lt "$count" ]; then
-  echo "== writing $count benchmark pages into $pages"
-  rm -rf "$pages"
-  "$generator" --bench "$pages" --count "$count" >/dev/null
-  # The real scans go into a folder of their own, as in every earlier run of
-  # this benchmark, so that the figures stay comparable.
-  if [ -d ../shared/corpus/pages ]; then
-    mkdir -p "$pages/corpus"
-    find ../shared/corpus/pages -maxdepth 1 -type f \( -iname '*.jpg' -o -iname '*.png' \) \
-      -exec cp {} "$pages/corpus/" \;
-  fi
-fi
+# shellcheck source=bench/bench_pages.sh
+. bench/bench_pages.sh
+write_bench_pages "$generator" "$pages" "$count"
 mapfile -t page_list < <(find "$pages" -type f \( -iname '*.jpg' -o -iname '*.png' \) | sort)
 page_count=${#page_list[@]}
 megapixels=$(/usr/bin/identify -ping -format '%w %h\n' "${page_list[@]}" 2>/dev/null |
