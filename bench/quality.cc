@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +43,7 @@
 #include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine/tolerant_trim.h"
+#include "engine/tonal_levels.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ struct Classes {
   int paper_value = -1;  // the paper's most frequent value, -1 for none
 };
 
-int ModeBetween(const std::array<long, 256>& histogram, int low, int high) {
+int ModeBetween(const GrayHistogram& histogram, int low, int high) {
   int mode = low;
   for (int v = low; v <= high; ++v) {
     if (histogram[v] > histogram[mode]) mode = v;
@@ -97,15 +97,14 @@ int ModeBetween(const std::array<long, 256>& histogram, int low, int high) {
 }
 
 Classes ClassesOf(const VImage& gray) {
-  std::array<long, 256> histogram{};
-  for (const unsigned char sample : gray) ++histogram[sample];
-  const long pixels = static_cast<long>(gray.size());
+  const GrayHistogram histogram = HistogramOf(gray);
+  const unsigned long pixels = gray.size();
   const int paper = ModeBetween(histogram, 128, 255);
-  long around_paper = 0;
+  unsigned long around_paper = 0;
   for (int v = std::max(paper - 12, 0); v <= std::min(paper + 12, 255); ++v) around_paper += histogram[v];
   const bool has_paper = around_paper * 10 >= pixels;
   int ink_end = 0;
-  for (long darker = histogram[0]; darker * 50 < pixels;) darker += histogram[++ink_end];
+  for (unsigned long darker = histogram[0]; darker * 50 < pixels;) darker += histogram[++ink_end];
   const bool has_ink = ink_end < 128;
   Classes classes;
   classes.paper_value = has_paper ? paper : -1;
