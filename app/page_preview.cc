@@ -57,12 +57,17 @@ PreviewPicture Picture(const VImage& page, const QSize& box, std::size_t bytes) 
   return picture;
 }
 
+// The book as a run opens it.
+PageSource OpenBook(const PreviewRequest& request) {
+  const ConversionSettings& settings = request.settings;
+  return request.isArchive
+             ? PageSource::ForBookFile(request.bookPath, {settings.deviceWidth, settings.deviceHeight})
+             : PageSource::ForFolder(request.bookPath, settings.allImageTypes);
+}
+
 // As the run reads it: the book's ComicInfo.xml, if any, over its title.
-void ReadInfo(const PreviewRequest& request, PagePreview& preview) {
-  const PageSource source = request.isArchive
-                                ? PageSource::ForBookFile(request.bookPath, PdfScreen{})
-                                : PageSource::ForFolder(request.bookPath, request.settings.allImageTypes);
-  const std::optional<ComicInfoFile> file = source.ReadComicInfo();
+void ReadInfo(const PageSource& book, PagePreview& preview) {
+  const std::optional<ComicInfoFile> file = book.ReadComicInfo();
   if (!file) return;
   if (file->error) {
     preview.infoError = *file->error;
@@ -78,14 +83,9 @@ void ReadInfo(const PreviewRequest& request, PagePreview& preview) {
 
 // The page a run converts first in webtoon mode: the first page cut from the
 // book's strip, which is every page joined. Nothing when superseded on the way.
-std::optional<PageBytes> FirstStripPage(const PreviewRequest& request,
-                                        const ConversionSettings& settings,
+std::optional<PageBytes> FirstStripPage(const PageSource& book, const ConversionSettings& settings,
                                         const std::function<bool()>& superseded,
                                         PagePreview& preview) {
-  const PageSource book =
-      request.isArchive
-          ? PageSource::ForBookFile(request.bookPath, {settings.deviceWidth, settings.deviceHeight})
-          : PageSource::ForFolder(request.bookPath, settings.allImageTypes);
   if (book.Error()) throw std::runtime_error(*book.Error());
   const std::optional<PageSource> strip = book.AsWebtoon(settings, superseded);
   if (!strip) return std::nullopt;
@@ -106,7 +106,8 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
   PagePreview preview;
   try {
     ConversionSettings settings = request.settings;
-    ReadInfo(request, preview);
+    const PageSource book = OpenBook(request);
+    ReadInfo(book, preview);
     // The setting only turns the direction on: the book may say it too.
     if (preview.info && preview.info->manga == "YesAndRightToLeft") settings.rightToLeft = true;
     preview.rightToLeft = settings.rightToLeft;
@@ -121,7 +122,7 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     preview.warnings = std::move(decoded.warnings);
     preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
     if (settings.webtoon) {
-      std::optional<PageBytes> cut = FirstStripPage(request, settings, superseded, preview);
+      std::optional<PageBytes> cut = FirstStripPage(book, settings, superseded, preview);
       if (!cut) throw std::runtime_error(kSupersededPreview);
       decoded = DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size());
     }
