@@ -25,7 +25,7 @@ struct JpegErrors {
 };
 
 // Why decoding stopped; see PngFailure.
-enum class JpegFailure { kLibjpeg, kTooLarge, kComponents, kIncomplete };
+enum class JpegFailure { kLibjpeg, kTooLarge, kComponents, kColourSpace, kIncomplete };
 
 struct JpegContext {
   jpeg_decompress_struct info;
@@ -56,6 +56,30 @@ void KeepJpegWarning(j_common_ptr info, int level) {
   ++info->err->num_warnings;
 }
 
+// a * b / 255, rounded.
+unsigned char ScaledProduct(unsigned a, unsigned b) {
+  return static_cast<unsigned char>((a * b + 127) / 255);
+}
+
+// CMYK as a screen shows it without a colour profile: each ink takes its
+// share of the light the black ink leaves, R = (1 - C)(1 - K), as
+// ImageMagick converts it. Photoshop and ImageMagick store the samples of
+// CMYK and YCCK JPEGs inverted (255 is no ink) and mark such files with
+// Adobe's APP14 segment; a file without one holds ink amounts as they are.
+void CmykRowToRgb(const JSAMPLE* row, bool inverted, int y, VImage& image) {
+  const int width = image.width();
+  unsigned char* red = image.data(0, y, 0, 0);
+  unsigned char* green = image.data(0, y, 0, 1);
+  unsigned char* blue = image.data(0, y, 0, 2);
+  const unsigned flip = inverted ? 0 : 255;
+  for (int x = 0; x < width; ++x, row += 4) {
+    const unsigned light = row[3] ^ flip;  // 255 - K for ink amounts
+    red[x] = ScaledProduct(row[0] ^ flip, light);
+    green[x] = ScaledProduct(row[1] ^ flip, light);
+    blue[x] = ScaledProduct(row[2] ^ flip, light);
+  }
+}
+
 // Every libjpeg call that may jump back lives here; see DecodePng for why
 // it holds no object with a destructor.
 bool DecodeJpeg(JpegContext& context, const unsigned char* data, std::size_t size, VImage& image,
@@ -77,8 +101,19 @@ bool DecodeJpeg(JpegContext& context, const unsigned char* data, std::size_t siz
     context.failure = JpegFailure::kComponents;
     return false;
   }
+  // Four samples of some other meaning would come out as a page of
+  // nonsense (or a blank one); a page that cannot be shown fails instead.
+  const J_COLOR_SPACE space = info.out_color_space;
+  if (!(space == JCS_GRAYSCALE && channels == 1) && !(space == JCS_RGB && channels == 3) &&
+      !(space == JCS_CMYK && channels == 4)) {
+    context.failure = JpegFailure::kColourSpace;
+    return false;
+  }
+  // libjpeg turns YCCK into CMYK by itself, but neither into RGB.
+  const bool cmyk = space == JCS_CMYK;
+  const bool inverted = info.saw_Adobe_marker != 0;
   const int width = static_cast<int>(info.output_width);
-  image.assign(info.output_width, info.output_height, 1, channels);
+  image.assign(info.output_width, info.output_height, 1, cmyk ? 3 : channels);
   row.resize(static_cast<std::size_t>(width) * channels);
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
@@ -88,7 +123,11 @@ bool DecodeJpeg(JpegContext& context, const unsigned char* data, std::size_t siz
       context.failure = JpegFailure::kIncomplete;
       return false;
     }
-    if (channels > 1) DeinterleaveRow(row.data(), y, image);
+    if (cmyk) {
+      CmykRowToRgb(row.data(), inverted, y, image);
+    } else if (channels > 1) {
+      DeinterleaveRow(row.data(), y, image);
+    }
   }
   jpeg_finish_decompress(&info);
   return true;
@@ -114,6 +153,11 @@ DecodedPage DecodeJpegBytes(const std::string& name, const unsigned char* data, 
       case JpegFailure::kComponents:
         throw PageError(name, "unsupported JPEG with " + std::to_string(info.output_components) +
                                   " components");
+      case JpegFailure::kColourSpace:
+        throw PageError(name, "a JPEG in a colour space Vellora cannot show (" +
+                                  std::to_string(info.output_components) +
+                                  " components, libjpeg colour space " +
+                                  std::to_string(static_cast<int>(info.out_color_space)) + ")");
       case JpegFailure::kIncomplete: throw PageError(name, "incomplete JPEG data");
       case JpegFailure::kLibjpeg:
         throw PageError(name, std::string("invalid JPEG file: ") + context.errors.message);

@@ -9,11 +9,12 @@
 
 // Reads a page into a planar 8-bit image: 1 channel for gray, 2 for gray
 // with alpha, 3 for colour (palette pages included), 4 for colour with
-// alpha or CMYK. PNG, JPEG, WebP, GIF (first frame), BMP and TIFF (first
-// page). The decoder is chosen by the extension, then by the first bytes;
-// nothing else is ever tried, and no outside program is ever started.
-// 16-bit samples keep their high byte. Pages over the pixel limit
-// (page_limits.h) are refused from their header. Throws PageError.
+// alpha; CMYK and YCCK JPEGs come as colour. PNG, JPEG, WebP, GIF (first
+// frame), BMP and TIFF (first page). The decoder is chosen by the extension,
+// then by the first bytes; nothing else is ever tried, and no outside
+// program is ever started. 16-bit samples keep their high byte. Pages over
+// the pixel limit (page_limits.h) are refused from their header. Throws
+// PageError.
 VImage ReadPage(const std::string& path);
 
 // The same, with what the decoder recovered from as warnings.

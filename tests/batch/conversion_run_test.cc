@@ -598,6 +598,44 @@ TEST_F(ConversionRunTest, ConvertsAComicArchiveLikeTheFolderOfItsPages) {
   EXPECT_EQ(PngSize(Output() + "/Vol1 again/000002.png").first, 13) << "p10 last";
 }
 
+// A CMYK JPEG, as ImageMagick and Photoshop write it, is a page like any
+// other, from a folder as from an archive: never a blank one.
+TEST_F(ConversionRunTest, ConvertsACmykJpegPageFromAFolderAndFromAnArchive) {
+  if (!fs::exists("/usr/bin/convert")) {
+    if (std::getenv("CI")) FAIL() << "/usr/bin/convert is missing (Debian package imagemagick)";
+    GTEST_SKIP() << "ImageMagick is not installed";
+  }
+  // Dark squares on white paper.
+  VImage drawing(40, 60, 1, 3, 255);
+  cimg_forXY(drawing, x, y) {
+    if ((x / 10 + y / 10) % 2 == 0) drawing(x, y, 0, 0) = drawing(x, y, 0, 1) = drawing(x, y, 0, 2) = 20;
+  }
+  fs::create_directories(Source() + "/Vol1");
+  const std::string drawn = m_temp / "drawing.png";
+  drawing.save_png(drawn.c_str());
+  const std::string cmyk = Source() + "/Vol1/p1.jpg";
+  ASSERT_EQ(std::system(("/usr/bin/convert '" + drawn + "' -colorspace CMYK '" + cmyk + "'").c_str()), 0);
+  const std::string zip = Source() + "/Vol1 again.cbz";
+  WriteText(m_temp / "make_zip.py",
+            "import zipfile, sys\n"
+            "with zipfile.ZipFile(sys.argv[2], 'w') as z: z.write(sys.argv[1], 'p1.jpg')\n");
+  ASSERT_EQ(std::system(("python3 '" + (m_temp / "make_zip.py") + "' '" + cmyk + "' '" + zip + "'").c_str()),
+            0);
+  m_settings.createKindleFiles = false;
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->HasProblems());
+  EXPECT_EQ(summary->pagesConverted, 2);
+  ASSERT_EQ(FilesOf(Output() + "/Vol1").size(), 1u);
+  EXPECT_EQ(FilesOf(Output() + "/Vol1"), FilesOf(Output() + "/Vol1 again"));
+  VImage page;
+  page.load_png((Output() + "/Vol1/000000.png").c_str());
+  EXPECT_LT(page.min(), 64) << "the dark squares";
+  EXPECT_GT(page.max(), 192) << "the paper";
+}
+
 // Book files: one per book, named after it, and a rerun rewrites the very
 // same bytes.
 TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {

@@ -5,11 +5,16 @@
 // writers), for the readers' tests: every sample written is known.
 
 #include <gif_lib.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
 #include <stb/stb_image_write.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -200,6 +205,41 @@ inline Bytes BmpBytes(const VImage& page, const TempFolder& folder) {
   const std::vector<std::uint8_t> samples = Interleaved(page);
   stbi_write_bmp(path.c_str(), page.width(), page.height(), page.spectrum(), samples.data());
   return FileBytes(path);
+}
+
+// A four-component JPEG written by libjpeg from interleaved samples, as
+// `stored` (JCS_CMYK, or JCS_YCCK, which libjpeg derives from them): with
+// Adobe's APP14 segment, as Photoshop writes them, or without any. The
+// samples go in as they are: whether they mean ink or its absence is the
+// caller's choice.
+inline Bytes FourComponentJpegBytes(const std::vector<std::uint8_t>& samples, int width, int height,
+                                    J_COLOR_SPACE stored, bool adobe_marker, int quality = 95) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, stored);
+  info.write_Adobe_marker = adobe_marker ? TRUE : FALSE;
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const std::size_t offset = static_cast<std::size_t>(info.next_scanline) * width * 4;
+    JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) + offset;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
 }
 
 }  // namespace encoded_pages

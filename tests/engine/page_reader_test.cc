@@ -47,7 +47,13 @@ void ExpectSameAsLibrary(const std::string& path) {
   } catch (const cimg_library::CImgException&) {
     library_ok = false;
   }
-  if (library_ok) {
+  if (library_ok && FormatFromContent(path) == PageFormat::kJpeg && expected.spectrum() == 4) {
+    // CImg hands a CMYK JPEG over as its four stored samples, not as the
+    // colours they mean; cmyk_jpeg_test.cc holds those to ImageMagick's.
+    const VImage page = ReadPage(path);
+    EXPECT_EQ(page.spectrum(), 3);
+    EXPECT_TRUE(page.is_sameXY(expected));
+  } else if (library_ok) {
     EXPECT_EQ(ReadPage(path), expected);
   } else {
     EXPECT_THROW(ReadPage(path), PageError);
