@@ -86,8 +86,8 @@ TEST(CmykJpeg, DecodesAsImageMagickShowsIt) {
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
   TempFolder folder;
   std::vector<std::string> files = {ImageMagickCmykPage(folder, "imagemagick")};
-  // Adobe's inverted samples, stored as CMYK and as YCCK, at full and at
-  // halved chroma resolution.
+  // Adobe's inverted samples, stored as CMYK (every component at full
+  // resolution) and as YCCK (libjpeg halves its chroma).
   for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
     const std::string name = folder / (stored == JCS_CMYK ? "libjpeg-cmyk.jpg" : "libjpeg-ycck.jpg");
     WriteFile(name, FourComponentJpegBytes(InkGradients(64, 48), 64, 48, stored, true));
