@@ -68,9 +68,11 @@ void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& set
   const int current_height = turn ? page.width() : page.height();
   const PageSize size = ScaledPageSize(current_width, current_height, settings);
   if (size.width < 1 || size.height < 1) {
-    throw PageError(inputPath, "a " + std::to_string(current_width) + " x " +
-                                   std::to_string(current_height) +
-                                   " page is too thin to scale to the screen (it would be " +
+    // The page is named by its own size, as its viewer shows it.
+    throw PageError(inputPath, "a " + std::to_string(page.width()) + " x " +
+                                   std::to_string(page.height()) +
+                                   " page is too thin to scale to the screen (" +
+                                   (turn ? "turned, it would be " : "it would be ") +
                                    std::to_string(static_cast<long long>(size.width)) + " x " +
                                    std::to_string(static_cast<long long>(size.height)) + " pixels)");
   }

@@ -183,9 +183,9 @@ inline const std::vector<HostileCase>& HostileCases() {
       {"one-pixel.png", [](const TempFolder& f) { return PngBytes(VImage(1, 1, 1, 1, 30), f); },
        Outcome::kConverts, ""},
       {"strip-20000x1.png", [](const TempFolder& f) { return PngBytes(VImage(20000, 1, 1, 1, 0), f); },
-       Outcome::kRefused, "too thin"},
+       Outcome::kRefused, "a 20000 x 1 page is too thin to scale to the screen (turned, it would be 0 x "},
       {"strip-1x20000.png", [](const TempFolder& f) { return PngBytes(VImage(1, 20000, 1, 1, 0), f); },
-       Outcome::kRefused, "too thin"},
+       Outcome::kRefused, "a 1 x 20000 page is too thin to scale to the screen (it would be 0 x "},
       {"large-6000x8000.png",
        [](const TempFolder& f) {
          return LibpngBytes(f, 6000, 8000, PNG_COLOR_TYPE_GRAY, false, [](int x, int y, int) {
