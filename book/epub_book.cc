@@ -17,7 +17,7 @@ void EpubBookWriter::AddPage(const BookPage& page) {
   const size_t index = m_pages.size();
   const PageSummary summary = SummaryOf(page);
   const std::string folder = epub_paths::kFolder;
-  m_zip.AddDeflated(folder + epub_paths::PageDocument(index), EpubPageDocument(summary, index));
+  m_zip.AddDeflated(folder + epub_paths::PageDocument(index), EpubPageDocument(m_info, summary, index));
   m_zip.AddStored(folder + epub_paths::PageImage(index), page.bytes);
   m_identifier.AddPage(page);
   m_pages.push_back(summary);

@@ -62,12 +62,13 @@ std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier)
          "</ncx>\n";
 }
 
-std::string EpubPageDocument(const PageSummary& page, size_t index) {
+std::string EpubPageDocument(const BookInfo& info, const PageSummary& page, size_t index) {
   const std::string number = std::to_string(index + 1);
   const std::string width = std::to_string(page.width);
   const std::string height = std::to_string(page.height);
-  // The page's only text is ours, in English, whatever the book's language.
-  return XhtmlHead("Page " + number, kEpubLanguage) +
+  // The page is the book's: a reader picks fonts, hyphenation and reading
+  // aids by it, and a checker wants it to match the package.
+  return XhtmlHead("Page " + number, EpubLanguage(info)) +
          "  <meta name=\"viewport\" content=\"width=" + width + ", height=" + height + "\"/>\n"
          "  <link rel=\"stylesheet\" type=\"text/css\" href=\"../" + epub_paths::kStyle + "\"/>\n"
          "</head>\n"

@@ -22,8 +22,8 @@ std::string EpubNcxDocument(const BookInfo& info, const std::string& identifier)
 // One page: its viewport is the page's pixel size and its body one image of
 // that size (width and height attributes), so the page shows full screen at
 // its own resolution; where fixed layout is ignored the style sheet fits
-// the image in the screen with its aspect kept.
-std::string EpubPageDocument(const PageSummary& page, size_t index);
+// the image in the screen with its aspect kept. It is in the book's language.
+std::string EpubPageDocument(const BookInfo& info, const PageSummary& page, size_t index);
 
 // The style every page links to. Kobo advises against inline styles.
 std::string EpubStyleSheet();

@@ -195,6 +195,11 @@ TEST(EpubBook, CarriesTheSourcesMetadata) {
 
   const pt::ptree nav = ParseXml(Entry(entries, "OEBPS/nav.xhtml").bytes);
   EXPECT_EQ(nav.get<std::string>("html.<xmlattr>.xml:lang"), "ja");
+  for (const char* page : {"OEBPS/pages/000000.xhtml", "OEBPS/pages/000002.xhtml"}) {
+    const pt::ptree document = ParseXml(Entry(entries, page).bytes);
+    EXPECT_EQ(document.get<std::string>("html.<xmlattr>.xml:lang"), "ja") << page;
+    EXPECT_EQ(document.get<std::string>("html.<xmlattr>.lang"), "ja") << page;
+  }
 }
 
 TEST(EpubBook, StatesEnglishWhenTheSourceGivesNoUsableLanguage) {
@@ -203,8 +208,13 @@ TEST(EpubBook, StatesEnglishWhenTheSourceGivesNoUsableLanguage) {
     BookInfo info;
     info.languageIso = stated;
     WriteBook(BookFormat::kEpub, folder / "book.epub", info, ThreePages());
-    EXPECT_EQ(ParseXml(Entry(ReadZip(folder / "book.epub"), "OEBPS/content.opf").bytes)
+    const std::vector<ZipEntry> entries = ReadZip(folder / "book.epub");
+    EXPECT_EQ(ParseXml(Entry(entries, "OEBPS/content.opf").bytes)
                   .get<std::string>("package.metadata.dc:language"),
+              "en")
+        << stated;
+    EXPECT_EQ(ParseXml(Entry(entries, "OEBPS/pages/000001.xhtml").bytes)
+                  .get<std::string>("html.<xmlattr>.xml:lang"),
               "en")
         << stated;
   }
