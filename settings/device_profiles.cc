@@ -100,6 +100,10 @@ std::vector<DeviceProfile> BuildDeviceProfiles() {
       // zive.cz's PocketBook Era Color test gives that 7 inch Kaleido 3
       // panel's gray layer as 1680 x 1264. Looked up by id elsewhere.
       {"kobo-libra-colour", 1264, 1680, true, "Kobo Libra Colour", "kepub"},
+      // github.com/BandarLabs/Cobalt issue 30, a Clara Colour (N367) probed
+      // on the device: "framebuffer: id=hwtcon 1072x1448"; a 6 inch Kaleido 3
+      // screen, sized to its gray layer like the other colour rows.
+      {"kobo-clara-colour", 1072, 1448, true, "Kobo Clara Colour", "kepub"},
       // github.com/ciromattia/kcc issue 760 quoting Kobo's product page
       // ("1448 x 1072 resolution"); FBInk on a Clara BW in koreader issue
       // 13988: "Screen is 1072x1448".
@@ -118,6 +122,13 @@ std::vector<DeviceProfile> BuildDeviceProfiles() {
       // Era: its display 1680 x 1264.
       {"pocketbook-era", 1264, 1680, false, "PocketBook Era", "cbz"},
       {"pocketbook-era-color", 1264, 1680, true, "PocketBook Era Color", "cbz"},
+      // koreader issue 10913: the Verse (PB629) runs at 212 dpi on its 6 inch
+      // screen; koreader PR 13760 quotes PocketBook's figures for the Verse
+      // Lite's panel of that size and density: 758 x 1024.
+      {"pocketbook-verse", 758, 1024, false, "PocketBook Verse", "cbz"},
+      // KOReader's log on an InkPad 4 (PB743g) in koreader PR 10468:
+      // "fb=... xres=1404 yres=1872".
+      {"pocketbook-inkpad-4", 1404, 1872, false, "PocketBook InkPad 4", "cbz"},
       // KOReader's log on a Verse Pro (PB634) in koreader issue 12554:
       // "fb=... xres=1072 yres=1448".
       {"pocketbook-verse-pro", 1072, 1448, false, "PocketBook Verse Pro", "cbz"},

@@ -46,7 +46,7 @@ TEST(DeviceProfiles, FindsEachProfileByItsIdOnly) {
 }
 
 // Settings and the app name some of these ids directly; the others were
-// once wrong or are checked against their sources.
+// once wrong, were added later or are checked against their sources.
 TEST(DeviceProfiles, RowsOtherCodeNamesOrThatWereCorrectedHaveTheirScreens) {
   struct Expected {
     const char* id;
@@ -56,6 +56,9 @@ TEST(DeviceProfiles, RowsOtherCodeNamesOrThatWereCorrectedHaveTheirScreens) {
   };
   for (const Expected& e : {Expected{"kobo-clara-2e", 1072, 1448, false},
                             Expected{"kobo-libra-colour", 1264, 1680, true},
+                            Expected{"kobo-clara-colour", 1072, 1448, true},
+                            Expected{"pocketbook-verse", 758, 1024, false},
+                            Expected{"pocketbook-inkpad-4", 1404, 1872, false},
                             Expected{"kindle-paperwhite-6", 1272, 1696, false},
                             Expected{"kindle-colorsoft", 1272, 1696, true},
                             Expected{"kindle-scribe-2025", 1986, 2648, false},
