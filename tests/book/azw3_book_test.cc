@@ -113,4 +113,25 @@ TEST(Azw3Book, AnIndependentReaderGetsBackEveryPageAndTheMetadata) {
   }
 }
 
+// The bytes of a book, as the writer gave them when it held every page in
+// memory until the end; a writer that keeps them elsewhere meanwhile must
+// give the same file.
+TEST(Azw3Book, WritesTheSameBytesAsEver) {
+  TempFolder folder;
+  std::vector<BookPage> pages;
+  for (int i = 0; i < 40; ++i) pages.push_back(NoisePage(30 + i % 7, 40 + i % 5, 300 + i));
+  BookInfo info;
+  info.title = "Tom & Jerry <Vol 1> \xE6\x97\xA5\xE6\x9C\xAC";
+  info.writer = "Ann, Bo";
+  info.series = "Tom";
+  info.number = "1.5";
+  info.volume = 2;
+  info.languageIso = "ja";
+  info.rightToLeft = true;
+  const BookContent content = WriteBook(BookFormat::kAzw3, folder / "book.azw3", info, pages);
+  ASSERT_EQ(content.size(), 1u);
+  EXPECT_EQ(content[0].digest.size, 84356u);
+  EXPECT_EQ(content[0].digest.sha256, "4802bd7af533c5d6dccb888444c3c528cefd2c235d4f76b9d3c40adcc6cf5457");
+}
+
 }  // namespace

@@ -280,6 +280,29 @@ TEST(PdfBook, CarriesTitleAuthorAndDirection) {
   }
 }
 
+// The bytes of a book of every kind of page, as the writer gave them when
+// it held every page in memory until the end; a writer that keeps them
+// elsewhere meanwhile must give the same file. (qpdf 11.3, Debian 12's.)
+TEST(PdfBook, WritesTheSameBytesAsEver) {
+  TempFolder folder;
+  std::vector<BookPage> pages;
+  unsigned seed = 11;
+  for (const PngKind& kind : kKinds) {
+    pages.push_back(KindPage(kind, 120 + static_cast<int>(seed), 160 - static_cast<int>(seed), seed));
+    ++seed;
+  }
+  BookInfo info;
+  info.title = "Tom & Jerry (Vol 1) \xE6\x97\xA5\xE6\x9C\xAC";
+  info.writer = "Ann";
+  info.summary = "Two lines";
+  info.languageIso = "ja";
+  info.rightToLeft = true;
+  const BookContent content = WriteBook(BookFormat::kPdf, folder / "book.pdf", info, pages);
+  ASSERT_EQ(content.size(), 1u);
+  EXPECT_EQ(content[0].digest.size, 202642u);
+  EXPECT_EQ(content[0].digest.sha256, "39b27670b72fb88b4b9b3524015681dc05f9809710ad57047be509671cabcc15");
+}
+
 // A disk that fills while qpdf is halfway through the file: the error
 // comes through qpdf with its errno, and no part of the book is left.
 TEST(PdfBook, AWriteRefusedMidFileLeavesNothing) {
