@@ -1,5 +1,6 @@
 #include "book/azw3_book.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -12,23 +13,16 @@
 
 namespace {
 
-// What makes one book differ from another, hashed into its identifiers.
-std::string ContentDigest(const BookInfo& info, const std::vector<BookPage>& pages) {
-  Sha256 sha;
-  const auto add = [&sha](std::string_view text) {
-    const std::string length = std::to_string(text.size()) + ":";
-    sha.Add(length.data(), length.size());
-    sha.Add(text.data(), text.size());
-  };
-  add(info.title);
-  add(info.rightToLeft ? "rtl" : "ltr");
-  add(info.writer);
-  add(info.series);
-  add(info.number);
-  add(std::to_string(info.volume));
-  for (const BookPage& page : pages) add(page.bytes);
-  return sha.HexDigest();
+// A field of the content hash, its length first so fields cannot run
+// into each other.
+void AddField(Sha256& sha, std::string_view text) {
+  const std::string length = std::to_string(text.size()) + ":";
+  sha.Add(length.data(), length.size());
+  sha.Add(text.data(), text.size());
 }
+
+// Pages are read back from the spill in parts this large.
+constexpr std::size_t kCopyPart = std::size_t{1} << 20;
 
 // Shaped like a UUID, which no Amazon product number is.
 std::string AsinOf(const std::string& digest) {
@@ -40,26 +34,36 @@ std::string AsinOf(const std::string& digest) {
 
 Azw3BookWriter::Azw3BookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                                const BookInfo& info)
-    : m_file(disk, path), m_folderName(folderName), m_info(info) {}
+    : m_file(disk, path), m_folderName(folderName), m_info(info), m_spill(disk, path) {
+  AddField(m_content, info.title);
+  AddField(m_content, info.rightToLeft ? "rtl" : "ltr");
+  AddField(m_content, info.writer);
+  AddField(m_content, info.series);
+  AddField(m_content, info.number);
+  AddField(m_content, std::to_string(info.volume));
+}
 
 void Azw3BookWriter::AddPage(const BookPage& page) {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
-  m_pages.push_back(page);
+  m_spill.Add(page.bytes);
+  AddField(m_content, page.bytes);
+  m_summaries.push_back(SummaryOf(page));
+  m_pageSizes.push_back(page.bytes.size());
 }
 
 BookContent Azw3BookWriter::Finish() {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
-  if (m_pages.empty()) {
+  if (m_summaries.empty()) {
     m_file.Discard();
     throw std::runtime_error(m_folderName + ": the book has no pages");
   }
-  std::vector<PageSummary> summaries;
-  for (const BookPage& page : m_pages) summaries.push_back(SummaryOf(page));
+  const std::vector<PageSummary>& summaries = m_summaries;
   const Kf8Text text = PageText(m_info.title, summaries);
 
   // Records in file order: the first record, the text, the fragment and
-  // skeleton tables, the images, then the closing records.
-  std::vector<std::string_view> records;
+  // skeleton tables, the images (from the spill), then the closing records.
+  std::vector<std::string_view> before;
+  std::vector<std::string_view> after;
   std::vector<std::string> textRecords;
   for (std::size_t at = 0; at < text.text.size(); at += kTextRecordSize) {
     textRecords.push_back(text.text.substr(at, kTextRecordSize));
@@ -70,14 +74,14 @@ BookContent Azw3BookWriter::Finish() {
       IndexRecords(SkeletonTags(), text.skeletons, IndexStrings());
 
   Kf8Layout layout;
-  const std::string digest = ContentDigest(m_info, m_pages);
+  const std::string digest = m_content.HexDigest();
   layout.uniqueId = static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16));
   layout.textLength = static_cast<std::uint32_t>(text.text.size());
   layout.textRecords = static_cast<std::uint32_t>(textRecords.size());
   layout.fragmentIndex = layout.textRecords + 1;
   layout.skeletonIndex = layout.fragmentIndex + static_cast<std::uint32_t>(fragmentIndex.size());
   layout.firstResource = layout.skeletonIndex + static_cast<std::uint32_t>(skeletonIndex.size());
-  layout.fdst = layout.firstResource + static_cast<std::uint32_t>(m_pages.size());
+  layout.fdst = layout.firstResource + static_cast<std::uint32_t>(m_pageSizes.size());
   layout.flis = layout.fdst + 1;
   layout.fcis = layout.flis + 1;
   layout.locale = MobiLocale(BookLanguage(m_info));
@@ -86,15 +90,16 @@ BookContent Azw3BookWriter::Finish() {
   const std::string closing[] = {FdstRecord(layout.textLength), FlisRecord(),
                                  FcisRecord(layout.textLength), EndOfFileRecord()};
 
-  records.push_back(first);
-  for (const std::string& record : textRecords) records.push_back(record);
-  for (const std::string& record : fragmentIndex) records.push_back(record);
-  for (const std::string& record : skeletonIndex) records.push_back(record);
-  for (const BookPage& page : m_pages) records.push_back(page.bytes);
-  for (const std::string& record : closing) records.push_back(record);
+  before.push_back(first);
+  for (const std::string& record : textRecords) before.push_back(record);
+  for (const std::string& record : fragmentIndex) before.push_back(record);
+  for (const std::string& record : skeletonIndex) before.push_back(record);
+  for (const std::string& record : closing) after.push_back(record);
 
   std::vector<std::uint64_t> sizes;
-  for (const std::string_view record : records) sizes.push_back(record.size());
+  for (const std::string_view record : before) sizes.push_back(record.size());
+  sizes.insert(sizes.end(), m_pageSizes.begin(), m_pageSizes.end());
+  for (const std::string_view record : after) sizes.push_back(record.size());
   std::string header;
   try {
     header = PdbHeader(m_info.title, layout.uniqueId, sizes);
@@ -104,8 +109,18 @@ BookContent Azw3BookWriter::Finish() {
   }
 
   m_file.Write(header);
-  for (const std::string_view record : records) m_file.Write(record);
+  for (const std::string_view record : before) m_file.Write(record);
+  // The images lie in the spill one after another, as the file has them.
+  std::string part;
+  for (std::uint64_t at = 0; at < m_spill.Size(); at += part.size()) {
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, m_spill.Size() - at));
+    if (const int error = m_spill.Read(at, size, part)) m_file.Fail(error);
+    m_file.Write(part);
+  }
+  for (const std::string_view record : after) m_file.Write(record);
   const FileDigest written = m_file.Finish();
-  m_pages.clear();
+  m_summaries.clear();
+  m_pageSizes.clear();
   return {{"", written}};
 }

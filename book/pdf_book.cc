@@ -3,15 +3,49 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "book/pdf_document.h"
 #include "book/pdf_file_sink.h"
 #include "book/pdf_page_image.h"
 
+namespace {
+
+// One stream's bytes, read back from the spill when qpdf writes them.
+class SpilledStream final : public QPDFObjectHandle::StreamDataProvider {
+ public:
+  SpilledStream(PageSpill& spill, PageSpill::Piece piece, int& readError)
+      : m_spill(spill), m_piece(piece), m_readError(readError) {}
+
+  void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+    std::string bytes;
+    if (m_readError == 0) {
+      m_readError = m_spill.Read(m_piece.offset, m_piece.size, bytes);
+      if (m_readError == 0) {
+        pipeline->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+      }
+    }
+    pipeline->finish();
+  }
+
+ private:
+  PageSpill& m_spill;
+  PageSpill::Piece m_piece;
+  int& m_readError;
+};
+
+}  // namespace
+
 PdfBookWriter::PdfBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                              const BookInfo& info)
-    : m_file(disk, path), m_folderName(folderName), m_info(info), m_pdf(std::make_unique<QPDF>()) {
+    : m_file(disk, path),
+      m_folderName(folderName),
+      m_info(info),
+      m_spill(disk, path),
+      m_pdf(std::make_unique<QPDF>()) {
   // A throw here still removes the file: m_file is made by then.
   m_pdf->setSuppressWarnings(true);
   m_pdf->emptyPDF();
@@ -22,8 +56,15 @@ PdfBookWriter::~PdfBookWriter() = default;
 
 void PdfBookWriter::AddPage(const BookPage& page) {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
-  AddImagePage(*m_pdf, PdfImageOfPng(page.bytes, m_folderName + " page " +
-                                                     std::to_string(m_pages + 1)));
+  PdfPageImage image = PdfImageOfPng(page.bytes, m_folderName + " page " + std::to_string(m_pages + 1));
+  PdfStreamData data = std::make_shared<SpilledStream>(m_spill, m_spill.Add(image.data), m_readError);
+  PdfStreamData alpha;
+  if (!image.alpha.empty()) {
+    alpha = std::make_shared<SpilledStream>(m_spill, m_spill.Add(image.alpha), m_readError);
+  }
+  image.data.clear();
+  image.alpha.clear();
+  AddImagePage(*m_pdf, image, std::move(data), std::move(alpha));
   ++m_pages;
 }
 
@@ -50,6 +91,8 @@ BookContent PdfBookWriter::Finish() {
     throw;
   }
   if (const int error = sink.Error()) m_file.Fail(error);
+  // A page qpdf could not be given is missing from the file: no book.
+  if (m_readError != 0) m_file.Fail(m_readError);
   m_pdf.reset();
   return {{"", m_file.Finish()}};
 }

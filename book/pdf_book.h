@@ -6,6 +6,7 @@
 
 #include "book/book_file.h"
 #include "book/book_writer.h"
+#include "book/page_spill.h"
 
 class QPDF;
 
@@ -27,9 +28,11 @@ class QPDF;
 // Pipeline, so the file goes out through the Disk.
 //
 // qpdf builds the whole document before it writes a byte, so every page's
-// compressed image data (about the book's size) is held in memory from
-// AddPage until Finish, which writes the file. The file itself is created
-// at the start, so an existing entry at `path` fails at once (EEXIST).
+// compressed image data waits in a spill file (page_spill.h) from AddPage
+// until Finish, when qpdf asks for each image as it writes the file: the
+// memory of about one page, whatever the book's length. The file itself is
+// created at the start, so an existing entry at `path` fails at once
+// (EEXIST).
 class PdfBookWriter final : public BookWriter {
  public:
   PdfBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
@@ -43,6 +46,11 @@ class PdfBookWriter final : public BookWriter {
   BookFile m_file;
   std::string m_folderName;
   BookInfo m_info;
+  PageSpill m_spill;
+  // The errno of the first spill read that failed while qpdf wrote; qpdf
+  // cannot be told of it any other way.
+  int m_readError = 0;
+  // After the spill: qpdf's streams read from it until the document goes.
   std::unique_ptr<QPDF> m_pdf;
   std::size_t m_pages = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -34,7 +35,7 @@ Object ColorSpace(const PdfPageImage& image) {
                            Integer(entries - 1), Object::newString(image.palette)});
 }
 
-Object ImageStream(QPDF& pdf, const PdfPageImage& image, const std::string& data, Object colors,
+Object ImageStream(QPDF& pdf, const PdfPageImage& image, PdfStreamData data, Object colors,
                    int components) {
   Object stream = Object::newStream(&pdf);
   Object parms = Object::newNull();
@@ -45,7 +46,7 @@ Object ImageStream(QPDF& pdf, const PdfPageImage& image, const std::string& data
                                    {"/Columns", Integer(image.width)}});
   }
   // Given encoded: qpdf keeps these bytes as they are.
-  stream.replaceStreamData(data, Name("/FlateDecode"), parms);
+  stream.replaceStreamData(std::move(data), Name("/FlateDecode"), parms);
   Object dict = stream.getDict();
   dict.replaceKey("/Type", Name("/XObject"));
   dict.replaceKey("/Subtype", Name("/Image"));
@@ -58,13 +59,13 @@ Object ImageStream(QPDF& pdf, const PdfPageImage& image, const std::string& data
 
 }  // namespace
 
-void AddImagePage(QPDF& pdf, const PdfPageImage& image) {
-  Object picture = ImageStream(pdf, image, image.data, ColorSpace(image), image.Components());
-  if (!image.alpha.empty()) {
+void AddImagePage(QPDF& pdf, const PdfPageImage& image, PdfStreamData data, PdfStreamData alpha) {
+  Object picture = ImageStream(pdf, image, std::move(data), ColorSpace(image), image.Components());
+  if (alpha) {
     PdfPageImage mask = image;
     mask.predicted = false;
     picture.getDict().replaceKey("/SMask",
-                                 ImageStream(pdf, mask, image.alpha, Name("/DeviceGray"), 1));
+                                 ImageStream(pdf, mask, std::move(alpha), Name("/DeviceGray"), 1));
   }
   const std::string width = std::to_string(image.width);
   const std::string height = std::to_string(image.height);

@@ -41,6 +41,19 @@ class WritableFile {
   virtual int Close() = 0;
 };
 
+// A file for the program's own passing data, written and read back while
+// it is open, made by Disk::CreateScratch. It has no name in any folder,
+// so it is gone once closed, or once the process ends, however it ends.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  // Appends all of `size` bytes, or fails.
+  virtual int Write(const void* data, std::size_t size) = 0;
+  // Reads all of `size` bytes from `offset` on; EIO where the file ends
+  // before.
+  virtual int Read(std::uint64_t offset, void* data, std::size_t size) = 0;
+};
+
 // An advisory lock held by Disk::Lock, let go when destroyed (or when the
 // process ends, however it ends).
 class DiskLock {
@@ -85,6 +98,11 @@ class Disk {
   // An exclusive lock on the file `path`, made (empty) when missing and
   // never written; EWOULDBLOCK while another process holds it.
   virtual int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) = 0;
+
+  // A scratch file on the file system that holds `folder`, so that it
+  // counts against the space the output has. Unless a stand-in overrides
+  // it, this is the real file system's (system_disk.cc).
+  virtual int CreateScratch(const std::string& folder, std::unique_ptr<ScratchFile>& file);
 };
 
 // The real file system.

@@ -46,6 +46,42 @@ class SystemFile final : public WritableFile {
   int m_fd;
 };
 
+class SystemScratchFile final : public ScratchFile {
+ public:
+  explicit SystemScratchFile(int fd) : m_fd(fd) {}
+  ~SystemScratchFile() override { ::close(m_fd); }
+  SystemScratchFile(const SystemScratchFile&) = delete;
+  SystemScratchFile& operator=(const SystemScratchFile&) = delete;
+
+  int Write(const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t written = ::write(m_fd, bytes, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return written < 0 ? errno : EIO;
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+  }
+
+  int Read(std::uint64_t offset, void* data, std::size_t size) override {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t got = ::pread(m_fd, bytes, size, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got < 0 ? errno : EIO;
+      bytes += got;
+      size -= static_cast<std::size_t>(got);
+      offset += static_cast<std::uint64_t>(got);
+    }
+    return 0;
+  }
+
+ private:
+  int m_fd;
+};
+
 int Result(int value) { return value == 0 ? 0 : errno; }
 
 }  // namespace
@@ -178,5 +214,25 @@ int SystemDisk::Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) {
     return error;
   }
   lock = std::make_unique<SystemLock>(fd);
+  return 0;
+}
+
+int Disk::CreateScratch(const std::string& folder, std::unique_ptr<ScratchFile>& file) {
+  // An unnamed file where the file system can make one; elsewhere (FUSE,
+  // some network file systems) a named one whose name goes at once.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return error;
+    std::string pattern = folder + "/.vellora-scratch-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (::unlink(pattern.c_str()) != 0) {
+      const int unlinkError = errno;
+      ::close(fd);
+      return unlinkError;
+    }
+  }
+  file = std::make_unique<SystemScratchFile>(fd);
   return 0;
 }

@@ -203,9 +203,9 @@ TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
   const FaultyDisk::Call calls[] = {FaultyDisk::Call::kWrite, FaultyDisk::Call::kSync,
                                     FaultyDisk::Call::kMakeFolder, FaultyDisk::Call::kRemove};
   const int errors[] = {ENOSPC, EIO, EROFS, ENAMETOOLONG};
-  // A PDF goes out whole at the end; these small pages fit in one write.
-  EXPECT_GT(counter.Calls(FaultyDisk::Call::kWrite),
-            GetParam() == BookFormat::kPdf ? 0 : static_cast<int>(pages.size()));
+  // Every format writes each page as it comes (a PDF and an AZW3 to their
+  // spill), so a disk that fills mid-book is met there too.
+  EXPECT_GT(counter.Calls(FaultyDisk::Call::kWrite), static_cast<int>(pages.size()));
   EXPECT_EQ(counter.Calls(FaultyDisk::Call::kRemove), 0);
   int points = 0;
   for (const FaultyDisk::Call call : calls) {

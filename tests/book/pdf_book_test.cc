@@ -312,9 +312,12 @@ TEST(PdfBook, AWriteRefusedMidFileLeavesNothing) {
     TempFolder folder;
     WriteBook(counter, BookFormat::kPdf, folder / "book.pdf", BookInfo{}, pages);
   }
-  ASSERT_GT(counter.Calls(FaultyDisk::Call::kWrite), 1);
+  // The file's own writes come last, after the book file, the spill and
+  // the pages spilled: the one before the last is in the middle of it.
+  const int writes = counter.Calls(FaultyDisk::Call::kWrite);
+  ASSERT_GT(writes, 2 + static_cast<int>(pages.size()) + 1);
   TempFolder folder;
-  FaultyDisk disk({FaultyDisk::Call::kWrite, 2, ENOSPC, false});
+  FaultyDisk disk({FaultyDisk::Call::kWrite, writes - 1, ENOSPC, false});
   try {
     WriteBook(disk, BookFormat::kPdf, folder / "book.pdf", BookInfo{}, pages);
     ADD_FAILURE() << "no exception";

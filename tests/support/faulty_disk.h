@@ -76,6 +76,15 @@ class FaultyDisk final : public Disk {
     if (const int error = Count(Call::kRemove)) return error;
     return m_disk.RemoveFolder(path);
   }
+  // Making a scratch file and writing to it are writes; reading it is not
+  // failed.
+  int CreateScratch(const std::string& folder, std::unique_ptr<ScratchFile>& file) override {
+    if (const int error = Count(Call::kWrite)) return error;
+    std::unique_ptr<ScratchFile> real;
+    if (const int error = m_disk.CreateScratch(folder, real)) return error;
+    file = std::make_unique<Scratch>(*this, std::move(real));
+    return 0;
+  }
   // Taking the lock may make its file: a write.
   int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) override {
     if (const int error = Count(Call::kWrite)) return error;
@@ -100,6 +109,23 @@ class FaultyDisk final : public Disk {
    private:
     FaultyDisk& m_disk;
     std::unique_ptr<WritableFile> m_real;
+  };
+
+  class Scratch final : public ScratchFile {
+   public:
+    Scratch(FaultyDisk& disk, std::unique_ptr<ScratchFile> real)
+        : m_disk(disk), m_real(std::move(real)) {}
+    int Write(const void* data, std::size_t size) override {
+      if (const int error = m_disk.Count(Call::kWrite)) return error;
+      return m_real->Write(data, size);
+    }
+    int Read(std::uint64_t offset, void* data, std::size_t size) override {
+      return m_real->Read(offset, data, size);
+    }
+
+   private:
+    FaultyDisk& m_disk;
+    std::unique_ptr<ScratchFile> m_real;
   };
 
   int Count(Call call) {
