@@ -193,7 +193,7 @@ bool ConversionRun::CheckBeforeStart() {
     m_observer.OnMessage(*refusal);
     return false;
   }
-  const std::optional<SourceIdentity> source = IdentifySource(m_sourceFolder);
+  const std::optional<SourceIdentity> source = IdentifySource(m_disk, m_sourceFolder);
   if (!source) {
     m_observer.OnMessage("Can not read " + m_sourceFolder + ": " + std::strerror(errno));
     return false;
