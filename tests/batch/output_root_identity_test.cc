@@ -194,7 +194,8 @@ TEST_F(OutputRootIdentityTest, AnotherSourceWithTheSameInodeNeverTakesItsBooks) 
               (std::set<std::string>{"Alpha.cbz", "Beta.cbz", "Vol 1.cbz", "Vol 1_2.cbz"}))
         << c.what;
     for (const char* name : {"Alpha.cbz", "Vol 1.cbz"}) {
-      EXPECT_EQ(after.at(name), before.at(name)) << c.what << ": " << name << " is Alpha's";
+      EXPECT_EQ(after.count(name) ? after.at(name) : "<gone>", before.at(name))
+          << c.what << ": " << name << " is Alpha's";
     }
     EXPECT_EQ(Said(), (std::vector<std::pair<Kind, std::string>>{{Kind::BookRenamed, "Vol 1.cbz"}}))
         << c.what;
@@ -241,8 +242,9 @@ TEST_F(OutputRootIdentityTest, TwoFileSystemsOnOneDeviceNumberAreTwoSources) {
   const auto secondRun = Run(second + "/Beta", disk, true);
   ASSERT_TRUE(unmount(second));
   ASSERT_TRUE(secondRun);
-  EXPECT_EQ(Names(Books(Output())), (std::set<std::string>{"Alpha.cbz", "Beta.cbz"}));
-  EXPECT_EQ(Books(Output()).at("Alpha.cbz"), before.at("Alpha.cbz"));
+  const auto after = Books(Output());
+  EXPECT_EQ(Names(after), (std::set<std::string>{"Alpha.cbz", "Beta.cbz"}));
+  EXPECT_EQ(after.count("Alpha.cbz") ? after.at("Alpha.cbz") : "<gone>", before.at("Alpha.cbz"));
   EXPECT_EQ(Said(), (std::vector<std::pair<Kind, std::string>>{}));
   if (betaIdentity.device != alphaIdentity.device || betaIdentity.inode != alphaIdentity.inode) {
     GTEST_SKIP() << "two sources, but the second tmpfs got another device number or inode, so "
