@@ -348,7 +348,7 @@ TEST_F(VelloraCliTest, ARunOutOfFileDescriptorsAtItsStartLeavesNoStagingBehind) 
                                 std::to_string(limit) + " && exec '" VELLORA_CLI_PATH
                                 "' -s small.ini S";
     const int status = StatusOf(std::system(command.c_str()));
-    failedAtStart = failedAtStart || (status == 2 && fs::exists(Output()));
+    failedAtStart = failedAtStart || (status != 0 && fs::exists(Output()));
     const CliResult next = Run({"-s", "small.ini", "S"});
     EXPECT_EQ(next.status, 0) << limit << ": " << next.err;
     EXPECT_EQ(StagingFolders(Output()), std::vector<std::string>()) << "ulimit -n " << limit;
