@@ -126,15 +126,22 @@ std::optional<std::string> OutputRoot::Open() {
   for (const std::string& leftover : std::vector<std::string>(m_record.StagingFolders())) {
     if (RemoveTree(m_disk, In(leftover)) == 0) m_record.RemoveStaging(leftover);
   }
-  // Recorded before it is made: a run that fails or is killed in between
-  // leaves either nothing or a staging folder the next run knows as ours.
+  if (auto problem = MakeStaging()) {
+    m_lock = OutputRootLock();
+    return problem;
+  }
+  return std::nullopt;
+}
+
+// Recorded before it is made: a run that fails or is killed in between
+// leaves either nothing or a staging folder the next run knows as ours.
+std::optional<std::string> OutputRoot::MakeStaging() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = kStagingPrefix;
     for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
     DiskEntry entry;
     if (const int error = m_disk.Stat(In(name), entry)) {
-      m_lock = OutputRootLock();
       return "Can not create the staging folder in " + m_path + ": " + Reason(error);
     }
     if (entry.kind != DiskEntry::Kind::kMissing) continue;
@@ -143,7 +150,6 @@ std::optional<std::string> OutputRoot::Open() {
     if (auto problem = m_record.Save(m_disk, m_path, &saveError)) {
       m_record.RemoveStaging(name);
       m_full = IsFull(saveError);
-      m_lock = OutputRootLock();
       return "Can not write into " + m_path + ": " + *problem;
     }
     const int error = m_disk.MakeFolder(In(name));
@@ -156,11 +162,9 @@ std::optional<std::string> OutputRoot::Open() {
     m_record.Save(m_disk, m_path);
     if (error != EEXIST) {
       m_full = IsFull(error);
-      m_lock = OutputRootLock();
       return "Can not create the staging folder in " + m_path + ": " + Reason(error);
     }
   }
-  m_lock = OutputRootLock();
   return "Can not create the staging folder in " + m_path + ": " + Reason(EEXIST);
 }
 
@@ -169,8 +173,8 @@ bool OutputRoot::StillHeld() {
   if (m_lock.StillAt(m_disk, m_path)) return true;
   m_lost = true;
   m_report({RunProblem::Kind::RecordProblem, m_path,
-            "the output folder was removed or replaced while the run wrote into it; nothing more "
-            "is written there, and what this run made is not recorded"});
+            "the output folder was removed or replaced during the run; this run writes nothing "
+            "more into it"});
   return false;
 }
 

@@ -97,6 +97,7 @@ class OutputRoot {
   bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
   void SaveRecord();
+  std::optional<std::string> MakeStaging();
   // Whether the root is still the one this run locked; said once when not.
   bool StillHeld();
   std::string In(const std::string& name) const;
