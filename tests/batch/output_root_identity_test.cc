@@ -211,6 +211,42 @@ TEST_F(OutputRootIdentityTest, AnotherSourceWithTheSameInodeNeverTakesItsBooks) 
   }
 }
 
+// A comic archive given as the source, deleted, and another made on its
+// inode: the first one's book is not "superseded" by the new one's, nor
+// pruned.
+TEST_F(OutputRootIdentityTest, AnArchiveOnTheInodeOfADeletedOneIsAnotherSource) {
+  const std::string folder = fs::canonical(m_temp.Path()).string();
+  auto zip = [&](const std::string& archive, int height) {
+    WritePage(folder + "/pages/p1.png", 40, height);
+    const std::string command = "cd '" + folder + "/pages' && python3 -c \"import zipfile; "
+                                "zipfile.ZipFile('../" + archive + "', 'w').write('p1.png')\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  };
+  zip("Alpha.cbz", 60);
+  DiskIdentity alphaIdentity;
+  SystemDisk system;
+  ASSERT_EQ(system.Identify(folder + "/Alpha.cbz", alphaIdentity), 0);
+  FaultyDisk disk;
+  ASSERT_TRUE(Run(folder + "/Alpha.cbz", disk, true));
+  const auto before = Books(Output());
+  ASSERT_EQ(Names(before), std::set<std::string>{"Alpha.cbz"});
+
+  fs::remove(folder + "/Alpha.cbz");
+  zip("Beta.cbz", 70);
+  disk.ChangeIdentities([&](const std::string& path, DiskIdentity& identity) {
+    if (path != folder + "/Beta.cbz") return;
+    const std::string birth = identity.birth;
+    identity = alphaIdentity;
+    identity.birth = birth + "1";
+  });
+  ASSERT_TRUE(Run(folder + "/Beta.cbz", disk, true));
+
+  const auto after = Books(Output());
+  EXPECT_EQ(Names(after), (std::set<std::string>{"Alpha.cbz", "Beta.cbz"}));
+  EXPECT_EQ(after.count("Alpha.cbz") ? after.at("Alpha.cbz") : "<gone>", before.at("Alpha.cbz"));
+  EXPECT_EQ(Said(), (std::vector<std::pair<Kind, std::string>>{}));
+}
+
 // The same on real file systems: two tmpfs mounted one after the other
 // get the same device number, and their first folders the same inode.
 TEST_F(OutputRootIdentityTest, TwoFileSystemsOnOneDeviceNumberAreTwoSources) {
