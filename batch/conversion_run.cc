@@ -114,11 +114,15 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
   m_used = true;
   m_observer.OnProgressRange(ProgressRange(m_pageTotal.load(), m_settings.usePngcrush));
   if (!CheckBeforeStart()) return std::nullopt;
-  if (auto refusal = m_root->Open()) {
+  const std::optional<std::string> refusal = m_root->Open();
+  // A file system full from the start is no refusal: the run ends as one
+  // that fills it later does, with the disk named and every page counted.
+  if (refusal && !m_root->Full()) {
     m_observer.OnMessage(*refusal);
     return std::nullopt;
   }
   m_observer.OnRunStarted();
+  if (refusal) ReportWriteError(m_outputFolder, m_sourceFolder, ENOSPC);
 
   try {
     m_palette = BuildPalette(m_settings.targetPixels);
@@ -193,7 +197,7 @@ bool ConversionRun::CheckBeforeStart() {
     m_observer.OnMessage(*refusal);
     return false;
   }
-  const std::optional<SourceIdentity> source = IdentifySource(m_sourceFolder);
+  const std::optional<SourceIdentity> source = IdentifySource(m_disk, m_sourceFolder);
   if (!source) {
     m_observer.OnMessage("Can not read " + m_sourceFolder + ": " + std::strerror(errno));
     return false;

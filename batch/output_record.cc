@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char kHeader1[] = "vellora-output 1";
 constexpr const char kHeader2[] = "vellora-output 2";
+constexpr const char kHeader3[] = "vellora-output 3";
+constexpr const char kEnd[] = "end";
 // A record lists names and digests; anything near this size is not one.
 constexpr std::uint64_t kRecordLimit = 256u << 20;
 
@@ -80,11 +82,14 @@ std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRe
   record = OutputRecord();
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || (line != kHeader1 && line != kHeader2)) {
+  if (!std::getline(in, line) || (line != kHeader1 && line != kHeader2 && line != kHeader3)) {
     return std::string("it is not a record Vellora can read");
   }
-  const bool version1 = line == kHeader1;
+  const int version = line == kHeader1 ? 1 : line == kHeader2 ? 2 : 3;
   const std::string bad = "a line can not be read";
+  // A record of this version is whole only with its end line; lines after
+  // it (added by hand) are read like any other.
+  bool ended = version < 3;
   while (std::getline(in, line)) {
     std::vector<std::string> fields;
     boost::algorithm::split(fields, line, [](char c) { return c == '\t'; });
@@ -94,24 +99,48 @@ std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRe
       if (!value) return bad;
       values.push_back(std::move(*value));
     }
-    if (fields[0] == "book" && version1 && values.size() == 3 && IsPlainName(values[0])) {
+    if (fields[0] == kEnd && version == 3 && values.empty()) {
+      ended = true;
+    } else if (fields[0] == "book" && version == 1 && values.size() == 3 &&
+               IsPlainName(values[0])) {
       RecordedBook book;
       book.name = values[0];
       book.source.realPath = values[1];
       book.sourcePath = values[2];
       record.m_books.push_back(std::move(book));
-    } else if (fields[0] == "book" && !version1 && values.size() == 5 && IsPlainName(values[0])) {
+    } else if (fields[0] == "book" && version == 2 && values.size() == 5 &&
+               IsPlainName(values[0])) {
       const auto device = Number(values[2]);
       const auto inode = Number(values[3]);
       if (!device || !inode) return bad;
       RecordedBook book;
       book.name = values[0];
-      book.source = {values[1], static_cast<dev_t>(*device), static_cast<ino_t>(*inode)};
+      book.source.realPath = values[1];
+      book.source.device = static_cast<dev_t>(*device);
+      book.source.inode = static_cast<ino_t>(*inode);
       book.sourcePath = values[4];
       record.m_books.push_back(std::move(book));
-    } else if (fields[0] == "file" && !version1 && values.size() == 3 && !record.m_books.empty() &&
-               (values[0].empty() || IsPlainName(values[0])) && Number(values[1]) &&
-               IsDigest(values[2])) {
+    } else if (fields[0] == "book" && version == 3 && values.size() == 11 &&
+               IsPlainName(values[0])) {
+      const auto device = Number(values[2]);
+      const auto inode = Number(values[3]);
+      const auto itemDevice = Number(values[7]);
+      const auto itemInode = Number(values[8]);
+      if (!device || !inode || !itemDevice || !itemInode) return bad;
+      RecordedBook book;
+      book.name = values[0];
+      book.source.realPath = values[1];
+      book.source.device = static_cast<dev_t>(*device);
+      book.source.inode = static_cast<ino_t>(*inode);
+      book.source.fileSystem = values[4];
+      book.source.birth = values[5];
+      book.sourcePath = values[6];
+      book.item = {static_cast<dev_t>(*itemDevice), static_cast<ino_t>(*itemInode), values[9],
+                   values[10]};
+      record.m_books.push_back(std::move(book));
+    } else if (fields[0] == "file" && version > 1 && values.size() == 3 &&
+               !record.m_books.empty() && (values[0].empty() || IsPlainName(values[0])) &&
+               Number(values[1]) && IsDigest(values[2])) {
       record.m_books.back().content.push_back({values[0], {*Number(values[1]), values[2]}});
     } else if (fields[0] == "staging" && values.size() == 1 && IsPlainName(values[0]) &&
                values[0].rfind(".vellora-staging-", 0) == 0) {
@@ -120,29 +149,36 @@ std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRe
       return bad;
     }
   }
+  if (!ended) {
+    record = OutputRecord();
+    return std::string("it is cut short (a crash, or a disk that failed?)");
+  }
   return std::nullopt;
 }
 
 std::string OutputRecord::Text() const {
   std::ostringstream text;
-  text << kHeader2 << '\n';
+  text << kHeader3 << '\n';
   for (const RecordedBook& book : m_books) {
     text << "book\t" << Escape(book.name) << '\t' << Escape(book.source.realPath) << '\t'
-         << book.source.device << '\t' << book.source.inode << '\t' << Escape(book.sourcePath)
-         << '\n';
+         << book.source.device << '\t' << book.source.inode << '\t'
+         << Escape(book.source.fileSystem) << '\t' << Escape(book.source.birth) << '\t'
+         << Escape(book.sourcePath) << '\t' << book.item.device << '\t' << book.item.inode
+         << '\t' << Escape(book.item.fileSystem) << '\t' << Escape(book.item.birth) << '\n';
     for (const BookFileRecord& file : book.content) {
       text << "file\t" << Escape(file.name) << '\t' << file.digest.size << '\t'
            << file.digest.sha256 << '\n';
     }
   }
   for (const std::string& staging : m_staging) text << "staging\t" << Escape(staging) << '\n';
+  text << kEnd << '\n';
   return text.str();
 }
 
 std::optional<std::string> OutputRecord::Load(Disk& disk, const std::string& outputRoot,
-                                              OutputRecord& record, bool* recovered) {
+                                              OutputRecord& record, std::string* recovered) {
   record = OutputRecord();
-  if (recovered) *recovered = false;
+  if (recovered) recovered->clear();
   const std::string path = JoinPath(outputRoot, kFileName);
   const std::string backupPath = JoinPath(outputRoot, kBackupName);
   auto read = [&disk](const std::string& file, OutputRecord& into) -> std::optional<std::string> {
@@ -166,7 +202,7 @@ std::optional<std::string> OutputRecord::Load(Disk& disk, const std::string& out
   if (!problem) return std::nullopt;
   // A crash between the record and its backup leaves one of them whole.
   if (backup.kind != DiskEntry::Kind::kMissing && !read(backupPath, record)) {
-    if (recovered) *recovered = true;
+    if (recovered) *recovered = *problem;
     return std::nullopt;
   }
   record = OutputRecord();

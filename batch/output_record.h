@@ -24,17 +24,22 @@
 // The file is text, one record a line, fields separated by tabs, each field
 // escaped (%XX for '%', tab, line ends and other control bytes), so any
 // file name travels through it byte for byte:
-//   vellora-output 2
-//   book <TAB> name <TAB> source path <TAB> device <TAB> inode <TAB> path inside the source
+//   vellora-output 3
+//   book <TAB> name <TAB> source path <TAB> device <TAB> inode <TAB> file system <TAB> birth
+//        <TAB> path inside the source <TAB> its device <TAB> inode <TAB> file system <TAB> birth
 //   file <TAB> name in the book ("" for a book file) <TAB> size <TAB> sha256
 //   staging <TAB> folder name
-// The "file" lines follow their book. A version 1 record (books without
-// content) is still read: such a book is matched by its old rule (see
-// OutputRoot).
+//   end
+// The "file" lines follow their book. The last line says the record is
+// whole: one cut short at a line's end is told from a whole one, and its
+// backup taken. Records of earlier versions are still read: version 2
+// (no end line, device and inode alone) and version 1 (books without
+// content, which can not be proved unchanged: see OutputRoot).
 struct RecordedBook {
   std::string name;           // the folder or book file in the output root
   SourceIdentity source;      // the run's source folder or archive
   std::string sourcePath;     // the book's folder inside it ("" for the root itself)
+  DiskIdentity item;          // that folder or archive; inode 0 when not recorded
   BookContent content;        // empty: recorded by version 1
 };
 
@@ -45,10 +50,11 @@ class OutputRecord {
 
   // Reads the record of `outputRoot`; a root without one has an empty
   // record. When the record cannot be read but its backup can, the backup
-  // is taken and `recovered` is set. A record neither of which can be read
+  // is taken and `recovered` says what was wrong with the record (missing,
+  // cut short, ...). A record neither of which can be read
   // gives the reason, with what the user can do.
   static std::optional<std::string> Load(Disk& disk, const std::string& outputRoot,
-                                         OutputRecord& record, bool* recovered = nullptr);
+                                         OutputRecord& record, std::string* recovered = nullptr);
   // Writes the record and then its backup, each replaced in one step and
   // synced; the reason when it could not be written.
   // `error`, when given, gets the errno.
@@ -74,7 +80,7 @@ class OutputRecord {
 
   // The text written to the file.
   std::string Text() const;
-  // Reads `text`; the reason when it is not a record.
+  // Reads `text`; the reason when it is not a record, or not a whole one.
   static std::optional<std::string> Parse(const std::string& text, OutputRecord& record);
 
  private:

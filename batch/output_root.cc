@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <regex>
+#include <random>
 #include <vector>
 
 #include "batch/folder_paths.h"
@@ -11,16 +11,30 @@
 
 namespace {
 
-constexpr const char kStagingPattern[] = ".vellora-staging-XXXXXX";
+constexpr const char kStagingPrefix[] = ".vellora-staging-";
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// What a folder book of an earlier version held: pages and its bookkeeping
-// files, nothing else.
-bool IsLegacyBookFile(const std::string& name, const std::string& book) {
-  static const std::regex kPageName("[0-9]{6,}\\.png");
-  return std::regex_match(name, kPageName) || name == book + ".manga" ||
-         name == book + ".manga_save";
+bool IsFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// An earlier version recorded books without their content: what is there
+// under such a name may be the user's edit of it, and nothing can tell.
+bool Unprovable(const RecordedBook& book) { return book.content.empty(); }
+
+constexpr const char kUnprovable[] =
+    "made by an earlier version of Vellora, which kept no record of its content, so it can not "
+    "be told from a book you changed";
+
+// The folder a path inside the source is in ("" for the source itself).
+std::string InnerFolder(const std::string& sourcePath) {
+  const std::size_t slash = sourcePath.rfind('/');
+  return slash == std::string::npos ? std::string() : sourcePath.substr(0, slash);
+}
+
+// Where a recorded book was made from, for the user to read.
+std::string MadeFrom(const RecordedBook& book) {
+  return book.sourcePath.empty() ? book.source.realPath
+                                 : JoinPath(book.source.realPath, book.sourcePath);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -87,47 +101,88 @@ std::optional<std::string> OutputRoot::Open() {
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     const int error = m_disk.MakeFolder(*folder);
     if (error && error != EEXIST) {
+      m_full = IsFull(error);
       return "Can not create the output folder " + m_path + ": " + Reason(error);
     }
   }
-  if (auto problem = OutputRootLock::Acquire(m_disk, m_path, m_lock)) {
+  int lockError = 0;
+  if (auto problem = OutputRootLock::Acquire(m_disk, m_path, m_lock, &lockError)) {
+    m_full = IsFull(lockError);
     return "Can not convert into " + m_path + ": " + *problem;
   }
   // Read again under the lock: a run that ended meanwhile may have changed it.
-  bool recovered = false;
+  std::string recovered;
   if (auto problem = OutputRecord::Load(m_disk, m_path, m_record, &recovered)) {
     m_lock = OutputRootLock();
     return "Can not read what Vellora made in " + m_path + ": " + *problem;
   }
-  if (recovered) {
+  if (!recovered.empty()) {
     // Nothing is lost: a warning, not a problem.
     m_report({RunProblem::Kind::FolderWarning, In(OutputRecord::kFileName),
-              "it was cut short (a crash?); taken from its backup"});
+              recovered + "; taken from its backup"});
   }
   // Staging that a killed run left: ours by the record, and no run holds it
   // now that we hold the root.
   for (const std::string& leftover : std::vector<std::string>(m_record.StagingFolders())) {
     if (RemoveTree(m_disk, In(leftover)) == 0) m_record.RemoveStaging(leftover);
   }
-  std::string staging = In(kStagingPattern);
-  if (const int error = m_disk.MakeUniqueFolder(staging)) {
+  if (auto problem = MakeStaging()) {
     m_lock = OutputRootLock();
-    return "Can not create the staging folder in " + m_path + ": " + Reason(error);
+    return problem;
   }
-  m_record.AddStaging(FolderLeafName(staging));
-  if (auto problem = m_record.Save(m_disk, m_path)) {
-    m_record.RemoveStaging(FolderLeafName(staging));
-    RemoveTree(m_disk, staging);
-    m_lock = OutputRootLock();
-    return "Can not write into " + m_path + ": " + *problem;
-  }
-  m_staging = staging;
   return std::nullopt;
+}
+
+// Recorded before it is made: a run that fails or is killed in between
+// leaves either nothing or a staging folder the next run knows as ours.
+std::optional<std::string> OutputRoot::MakeStaging() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = kStagingPrefix;
+    for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    DiskEntry entry;
+    if (const int error = m_disk.Stat(In(name), entry)) {
+      return "Can not create the staging folder in " + m_path + ": " + Reason(error);
+    }
+    if (entry.kind != DiskEntry::Kind::kMissing) continue;
+    m_record.AddStaging(name);
+    int saveError = 0;
+    if (auto problem = m_record.Save(m_disk, m_path, &saveError)) {
+      m_record.RemoveStaging(name);
+      m_full = IsFull(saveError);
+      return "Can not write into " + m_path + ": " + *problem;
+    }
+    const int error = m_disk.MakeFolder(In(name));
+    if (error == 0) {
+      m_staging = In(name);
+      return std::nullopt;
+    }
+    // Not ours after all (EEXIST: made meanwhile by someone else).
+    m_record.RemoveStaging(name);
+    m_record.Save(m_disk, m_path);
+    if (error != EEXIST) {
+      m_full = IsFull(error);
+      return "Can not create the staging folder in " + m_path + ": " + Reason(error);
+    }
+  }
+  return "Can not create the staging folder in " + m_path + ": " + Reason(EEXIST);
+}
+
+bool OutputRoot::StillHeld() {
+  if (m_lost) return false;
+  if (m_lock.StillAt(m_disk, m_path)) return true;
+  m_lost = true;
+  m_report({RunProblem::Kind::RecordProblem, m_path,
+            "the output folder was removed or replaced during the run; this run writes nothing "
+            "more into it"});
+  return false;
 }
 
 void OutputRoot::Close() {
   if (m_staging.empty()) return;
-  if (m_keepStaging) {
+  if (!StillHeld()) {
+    // Whatever is at the path now belongs to someone else.
+  } else if (m_keepStaging) {
     // No later run may take it for its leftovers.
     m_record.RemoveStaging(FolderLeafName(m_staging));
     SaveRecord();
@@ -142,6 +197,7 @@ void OutputRoot::Close() {
 }
 
 void OutputRoot::SaveRecord() {
+  if (!StillHeld()) return;
   int error = 0;
   if (auto problem = m_record.Save(m_disk, m_path, &error)) {
     if (error == ENOSPC || error == EDQUOT) m_full = true;
@@ -158,18 +214,7 @@ std::string OutputRoot::StagingPath(int number, const std::string& suffix) const
 bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   DiskEntry entry;
   if (m_disk.Stat(path, entry) != 0) return false;
-  if (book.content.empty()) {
-    // Recorded by an earlier version, which kept no content: its own rule.
-    if (entry.kind == DiskEntry::Kind::kFile) return m_format != BookFormat::kFolder;
-    if (entry.kind != DiskEntry::Kind::kFolder) return false;
-    std::vector<std::string> names;
-    if (m_disk.List(path, names) != 0) return false;
-    return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-      DiskEntry file;
-      return IsLegacyBookFile(name, book.name) && m_disk.Stat(JoinPath(path, name), file) == 0 &&
-             file.kind == DiskEntry::Kind::kFile;
-    });
-  }
+  if (Unprovable(book)) return false;
   const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
   if (bookFile) {
     FileDigest digest;
@@ -205,11 +250,20 @@ std::vector<RecordedBook> OutputRoot::RecordsOf(const std::string& name) const {
 
 std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
                                                   const std::string& sourcePath, Name& chosen) {
+  // Who the book's folder or archive is, so that a later run knows it when
+  // it moved; unknown (and then never taken for a moved one) when it can
+  // not be asked.
+  DiskIdentity item;
+  if (m_disk.Identify(sourcePath.empty() ? m_source.realPath
+                                         : JoinPath(m_source.realPath, sourcePath),
+                      item) != 0) {
+    item = DiskIdentity();
+  }
   // A rerun keeps the names the earlier run gave, "_2" ones included.
   for (const RecordedBook& book : m_record.Books()) {
     if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
         IsNameFor(book.name, base, m_format) && Matches(In(book.name), book)) {
-      chosen = {book.name, true};
+      chosen = {book.name, true, item};
       m_namesTaken.insert(chosen.name);
       return std::nullopt;
     }
@@ -223,11 +277,17 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
     bool free = entry.kind == DiskEntry::Kind::kMissing;
     bool replaces = false;
     std::vector<RecordedBook> records;
-    for (const RecordedBook& book : RecordsOf(name)) {
-      // Its own earlier book, or one made for a path that is gone (a folder
-      // renamed, moved or zipped up): replaced by the book that follows it.
-      if (IsOwnSource(book) &&
-          (book.sourcePath == sourcePath || !m_currentBooks.count(book.sourcePath))) {
+    const std::vector<RecordedBook> held = RecordsOf(name);
+    for (const RecordedBook& book : held) {
+      // Its own earlier book, or one made for a path that is gone and that
+      // this book follows: the same folder moved (its identity), or one
+      // zipped up or unpacked in its place (`Vol 2` into `Vol 2.cbz`). A
+      // book of another folder that happens to have the same name (a new
+      // `Vol 3/Extras` after `Vol 1/Extras` was deleted) is another book.
+      const bool follows = !m_currentBooks.count(book.sourcePath) &&
+                           (InnerFolder(book.sourcePath) == InnerFolder(sourcePath) ||
+                            SameFile(book.item, item));
+      if (IsOwnSource(book) && (book.sourcePath == sourcePath || follows)) {
         records.push_back(book);
       }
     }
@@ -235,9 +295,13 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
       if (MatchesAny(In(name), records)) {
         free = replaces = true;
       } else if (firstTaken.empty()) {
-        firstTaken = "it changed since Vellora made it";
+        const bool unprovable = std::all_of(records.begin(), records.end(), Unprovable);
+        firstTaken = unprovable ? "the book there was made by an earlier version of Vellora, "
+                                  "which kept no record of its content"
+                                : "it changed since Vellora made it";
         m_report({RunProblem::Kind::BookKept, In(name),
-                  "changed since Vellora made it; kept as it is"});
+                  std::string(unprovable ? kUnprovable : "changed since Vellora made it") +
+                      "; kept as it is"});
         m_record.RemoveBook(name);  // the user's now
       }
     }
@@ -246,11 +310,15 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
         m_report({RunProblem::Kind::BookRenamed, In(BookOutputName(base, m_format)),
                   "written as " + name + ": " + firstTaken});
       }
-      chosen = {name, replaces};
+      chosen = {name, replaces, item};
       m_namesTaken.insert(name);
       return std::nullopt;
     }
-    if (firstTaken.empty()) firstTaken = "something Vellora did not make is there";
+    if (firstTaken.empty()) {
+      firstTaken = held.empty() ? "something Vellora did not make is there"
+                                : "the book Vellora made from " + MadeFrom(held.front()) +
+                                      " is there";
+    }
   }
   return In(BookOutputName(base, m_format)) + ": no free name for the book";
 }
@@ -264,10 +332,15 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
                                                const std::string& sourcePath,
                                                BookContent content) {
   const std::string target = In(name.name);
+  if (!StillHeld()) {
+    RemoveTree(m_disk, staged);
+    return target + ": the book is not written, since the output folder was removed or replaced "
+                    "during the run";
+  }
   const std::vector<RecordedBook> earlier = RecordsOf(name.name);
   // Recorded first: whatever happens next, what is there is a book the
   // record knows, the old one or the new.
-  m_record.AddBook({name.name, m_source, sourcePath, content});
+  m_record.AddBook({name.name, m_source, sourcePath, name.item, content});
   int saveError = 0;
   if (auto problem = m_record.Save(m_disk, m_path, &saveError)) {
     RestoreRecords(name.name, earlier);
@@ -379,7 +452,10 @@ void OutputRoot::SettleStaleBooks(bool prune) {
     if (!Matches(path, book)) {
       if (!MatchesAny(path, RecordsOf(book.name))) {
         m_report({RunProblem::Kind::StaleBook, path,
-                  why + "; changed since Vellora made it, so it is kept"});
+                  why + "; " +
+                      (Unprovable(book) ? std::string(kUnprovable)
+                                        : std::string("changed since Vellora made it")) +
+                      ", so it is kept"});
         m_record.RemoveBook(book.name);
         changed = true;
       }
@@ -389,6 +465,7 @@ void OutputRoot::SettleStaleBooks(bool prune) {
       m_report({RunProblem::Kind::StaleBook, path, why + "; pruning removes it (--prune, or \"Remove stale books\" in More options)"});
       continue;
     }
+    if (!StillHeld()) break;
     // Stepped into the staging folder and checked again there, so nothing
     // that took its place in between is removed.
     const std::string taken = StagingPath(++m_pruned, ".pruned");

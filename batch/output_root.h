@@ -25,6 +25,11 @@
 // user's and is never touched: the new book takes the next free name
 // ("Vol_2"), and the run says which book was kept and why.
 //
+// A root removed during the run and made again (by the user, or by another
+// run) is not written into: the lock file this run holds is checked to be
+// the one at the root's path before the record is saved or a book put in
+// place.
+//
 // Publishing leaves no window for races: a free name is taken with a rename
 // that refuses to replace anything; an own book is swapped with the new one
 // in one step, and what was swapped out is checked against the record
@@ -59,6 +64,7 @@ class OutputRoot {
   struct Name {
     std::string name;   // in the root, with the format's extension
     bool replaces = false;
+    DiskIdentity item;  // the book's folder or archive in the source
   };
   std::optional<std::string> ChooseName(const std::string& base, const std::string& sourcePath,
                                         Name& chosen);
@@ -91,6 +97,9 @@ class OutputRoot {
   bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
   void SaveRecord();
+  std::optional<std::string> MakeStaging();
+  // Whether the root is still the one this run locked; said once when not.
+  bool StillHeld();
   std::string In(const std::string& name) const;
 
   Disk& m_disk;
@@ -107,6 +116,7 @@ class OutputRoot {
   // Source paths whose books this run published, and the names they took.
   std::map<std::string, std::string> m_writtenPaths;
   bool m_full = false;  // the record met a full file system
+  bool m_lost = false;  // the root was removed or replaced during the run
   int m_pruned = 0;
   bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };

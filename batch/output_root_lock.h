@@ -16,8 +16,13 @@ class OutputRootLock {
   static constexpr const char kFileName[] = ".vellora-output.lock";
 
   // The reason when the root is held by another run or cannot be locked.
+  // `error`, when given, gets the errno.
   static std::optional<std::string> Acquire(Disk& disk, const std::string& outputRoot,
-                                            OutputRootLock& lock);
+                                            OutputRootLock& lock, int* error = nullptr);
+
+  // Whether `outputRoot` still holds the lock file this run locked: false
+  // when the folder was removed (and perhaps made again) since.
+  bool StillAt(Disk& disk, const std::string& outputRoot) const;
 
  private:
   std::unique_ptr<DiskLock> m_held;

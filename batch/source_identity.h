@@ -6,22 +6,36 @@
 #include <optional>
 #include <string>
 
+#include "disk/disk.h"
+
 // Which source a book was made from: the real folder (or archive) with
-// every link resolved, and the device and inode of it. A link to a source,
-// or the same tree reached another way, is the same source; so is a source
-// moved within its file system (same device and inode), and a source
-// replaced at its path (a folder unpacked again).
+// every link resolved, and who that folder is on its disk. A link to a
+// source, or the same tree reached another way, is the same source; so is a
+// source moved within its file system, and a source replaced at its path
+// (a folder unpacked again).
+//
+// Device and inode alone would take a new folder that got a deleted one's
+// inode, or another drive mounted on the same device number, for the same
+// source: the file system's id and the folder's birth must match too. Where
+// the birth is not known (a record of an earlier version, a file system that
+// gives none), only a folder of the same name is taken for a moved one.
 struct SourceIdentity {
   std::string realPath;
   dev_t device = 0;
   ino_t inode = 0;
+  std::string fileSystem;  // "" when unknown
+  std::string birth;       // "" when unknown
 
-  bool SameAs(const SourceIdentity& other) const {
-    return (device == other.device && inode == other.inode) || realPath == other.realPath;
-  }
+  bool SameAs(const SourceIdentity& other) const;
 };
 
-// The identity of `path` as it is now; nothing when it cannot be resolved.
-std::optional<SourceIdentity> IdentifySource(const std::string& path);
+// Whether two identities, taken at different times, are one file or folder
+// for certain: the same device and inode, file system and birth (a birth
+// must be known on both sides).
+bool SameFile(const DiskIdentity& first, const DiskIdentity& second);
+
+// The identity of `path` as it is now; nothing when it cannot be resolved
+// (errno says why).
+std::optional<SourceIdentity> IdentifySource(Disk& disk, const std::string& path);
 
 #endif

@@ -28,6 +28,20 @@ struct DiskEntry {
   ino_t inode = 0;
 };
 
+// What tells a file or folder from every other, now and later. Device and
+// inode say which one it is only while it exists: once it is gone a new one
+// may get the same inode, and another drive mounted later the same device
+// number. The file system's id (statfs's f_fsid, from its UUID on most)
+// and the file's birth (its birth time, else its file handle, which holds
+// the inode's generation) tell those apart. Either is "" where the file
+// system does not give it.
+struct DiskIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string fileSystem;
+  std::string birth;
+};
+
 // A file being written, created by Disk::Create.
 class WritableFile {
  public:
@@ -59,6 +73,10 @@ class ScratchFile {
 class DiskLock {
  public:
   virtual ~DiskLock() = default;
+  // fstat of the locked file: while it is held, no other file takes its
+  // device and inode, so a path that no longer leads to them leads
+  // somewhere else (the folder deleted and made again).
+  virtual int Stat(DiskEntry& entry) = 0;
 };
 
 class Disk {
@@ -103,6 +121,9 @@ class Disk {
   // counts against the space the output has. Unless a stand-in overrides
   // it, this is the real file system's (system_disk.cc).
   virtual int CreateScratch(const std::string& folder, std::unique_ptr<ScratchFile>& file);
+
+  // Who `path` is (its last component not followed).
+  virtual int Identify(const std::string& path, DiskIdentity& identity) = 0;
 };
 
 // The real file system.
@@ -121,6 +142,7 @@ class SystemDisk final : public Disk {
   int RemoveFile(const std::string& path) override;
   int RemoveFolder(const std::string& path) override;
   int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) override;
+  int Identify(const std::string& path, DiskIdentity& identity) override;
 };
 
 #endif

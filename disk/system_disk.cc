@@ -84,12 +84,7 @@ class SystemScratchFile final : public ScratchFile {
 
 int Result(int value) { return value == 0 ? 0 : errno; }
 
-}  // namespace
-
-int SystemDisk::Stat(const std::string& path, DiskEntry& entry) {
-  entry = DiskEntry();
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+void Describe(const struct stat& info, DiskEntry& entry) {
   if (S_ISREG(info.st_mode)) {
     entry.kind = DiskEntry::Kind::kFile;
   } else if (S_ISDIR(info.st_mode)) {
@@ -102,6 +97,15 @@ int SystemDisk::Stat(const std::string& path, DiskEntry& entry) {
   entry.size = static_cast<std::uint64_t>(info.st_size);
   entry.device = info.st_dev;
   entry.inode = info.st_ino;
+}
+
+}  // namespace
+
+int SystemDisk::Stat(const std::string& path, DiskEntry& entry) {
+  entry = DiskEntry();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  Describe(info, entry);
   return 0;
 }
 
@@ -196,6 +200,14 @@ class SystemLock final : public DiskLock {
   ~SystemLock() override { ::close(m_fd); }
   SystemLock(const SystemLock&) = delete;
   SystemLock& operator=(const SystemLock&) = delete;
+
+  int Stat(DiskEntry& entry) override {
+    entry = DiskEntry();
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return errno;
+    Describe(info, entry);
+    return 0;
+  }
 
  private:
   int m_fd;

@@ -154,6 +154,24 @@ const Rerun kReruns[] = {
        fs::remove_all(source + "/Volume 2");
      },
      "", false, {"S", "Volume 1", "Extras", "Volume 2"}, {}, ""},
+    {"a new folder of the same name as a deleted one's is another book", "cbz",
+     [](const std::string& source, const std::string&) {
+       fs::remove_all(source + "/Volume 1");
+       WritePage(source + "/Volume 3/Extras/y.png", 30, 80);
+     },
+     "", false, {"S.cbz", "Volume 1.cbz", "Extras.cbz", "Extras_2.cbz", "Volume 2.cbz"},
+     {{Kind::BookRenamed, "Extras.cbz"}, {Kind::StaleBook, "Volume 1.cbz"},
+      {Kind::StaleBook, "Extras.cbz"}},
+     "Extras.cbz"},
+    {"a new folder of the same name as a deleted one's is another book, pruned", "cbz",
+     [](const std::string& source, const std::string&) {
+       fs::remove_all(source + "/Volume 1");
+       WritePage(source + "/Volume 3/Extras/y.png", 30, 80);
+     },
+     "", true, {"S.cbz", "Extras_2.cbz", "Volume 2.cbz"},
+     {{Kind::BookRenamed, "Extras.cbz"}, {Kind::StaleBook, "Volume 1.cbz"},
+      {Kind::StaleBook, "Extras.cbz"}},
+     ""},
     {"a source reached through a link is the same source", "folder",
      [](const std::string& source, const std::string&) {
        fs::create_directory_symlink(source, fs::path(source).parent_path().parent_path() / "Slink");

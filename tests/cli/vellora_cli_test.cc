@@ -338,6 +338,24 @@ TEST_F(VelloraCliTest, ListsTheBookOfAGoneFolderAsStaleAndPruneRemovesIt) {
   EXPECT_TRUE(fs::exists(Output() + "/S/000000.png"));
 }
 
+// A run that fails at its start for want of file descriptors (as under
+// `ulimit -n 8`) leaves no staging folder that no later run would remove.
+TEST_F(VelloraCliTest, ARunOutOfFileDescriptorsAtItsStartLeavesNoStagingBehind) {
+  bool failedAtStart = false;
+  for (int limit = 4; limit <= 16; ++limit) {
+    fs::remove_all(Output());
+    const std::string command = "cd '" + m_temp.Path() + "' && exec >/dev/null 2>&1 && ulimit -n " +
+                                std::to_string(limit) + " && exec '" VELLORA_CLI_PATH
+                                "' -s small.ini S";
+    const int status = StatusOf(std::system(command.c_str()));
+    failedAtStart = failedAtStart || (status != 0 && fs::exists(Output()));
+    const CliResult next = Run({"-s", "small.ini", "S"});
+    EXPECT_EQ(next.status, 0) << limit << ": " << next.err;
+    EXPECT_EQ(StagingFolders(Output()), std::vector<std::string>()) << "ulimit -n " << limit;
+  }
+  EXPECT_TRUE(failedAtStart) << "no limit made the run fail after it made the output folder";
+}
+
 TEST_F(VelloraCliTest, ConvertsAComicArchiveGivenAsSource) {
   WriteText(m_temp / "Book.cbz", ArchiveBytes("zip", {{"p1.png", ReadBytes(m_temp / "S/p1.png")}}));
   const CliResult result = Run({"-s", "small.ini", "-o", "Out", "Book.cbz"});

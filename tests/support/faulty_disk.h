@@ -2,6 +2,7 @@
 #define VELLORA_TESTS_SUPPORT_FAULTY_DISK_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,16 @@ class FaultyDisk final : public Disk {
 
   int Calls(Call call) const { return m_counts[static_cast<int>(call)].load(); }
   bool Fired() const { return m_fired.load(); }
+
+  // Runs `action` just before the `nth` call of that kind: the user (or
+  // another run) doing something while a run works.
+  void Before(Call call, int nth, std::function<void()> action) {
+    m_before = {call, nth, std::move(action)};
+  }
+  // What Identify answers, changed: a file system that reuses an inode, or
+  // another drive with the same device number, whenever a test wants it.
+  using IdentityChange = std::function<void(const std::string& path, DiskIdentity& identity)>;
+  void ChangeIdentities(IdentityChange change) { m_identityChange = std::move(change); }
 
   int Stat(const std::string& path, DiskEntry& entry) override { return m_disk.Stat(path, entry); }
   int ReadStream(const std::string& path, const Take& take) override {
@@ -90,6 +101,11 @@ class FaultyDisk final : public Disk {
     if (const int error = Count(Call::kWrite)) return error;
     return m_disk.Lock(path, lock);
   }
+  int Identify(const std::string& path, DiskIdentity& identity) override {
+    if (const int error = m_disk.Identify(path, identity)) return error;
+    if (m_identityChange) m_identityChange(path, identity);
+    return 0;
+  }
 
  private:
   class File final : public WritableFile {
@@ -130,6 +146,7 @@ class FaultyDisk final : public Disk {
 
   int Count(Call call) {
     const int n = ++m_counts[static_cast<int>(call)];
+    if (m_before.action && call == m_before.call && n == m_before.nth) m_before.action();
     if (m_fault.nth == 0 || call != m_fault.call) return 0;
     if (n == m_fault.nth || (m_fault.sticky && n > m_fault.nth)) {
       m_fired.store(true);
@@ -140,6 +157,12 @@ class FaultyDisk final : public Disk {
 
   SystemDisk m_disk;
   Fault m_fault;
+  struct Action {
+    Call call = Call::kWrite;
+    int nth = 0;
+    std::function<void()> action;
+  } m_before;
+  IdentityChange m_identityChange;
   std::atomic<int> m_counts[static_cast<int>(Call::kCount)] = {};
   std::atomic<bool> m_fired{false};
 };
