@@ -25,9 +25,9 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
 // reading above would drop or take otherwise than written is listed as
 // "section.key: value" and leaves its field as it was: a flag or integer that
 // does not convert (an overflowing one too), a choice outside its list
-// (output.format, ImageProcessing.spreads, output.pngBitDepth), a colour
-// table that is no colour table (ColorTableProblem). The other values are
-// taken. With a null list this is the lenient reading above.
+// (output.format, ImageProcessing.spreads, output.pngBitDepth), an integer
+// outside its key's range (SettingRangeProblem), a colour table that is no
+// colour table (ColorTableProblem). The other values are taken. With a null list this is the lenient reading above.
 //
 // Either reading takes a file that starts with a UTF-8 byte order mark as if
 // it had none. With `unknownKeys` given, every key that is no setting (a
