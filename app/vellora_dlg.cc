@@ -265,7 +265,10 @@ void CVelloraDlg::OnSettingsApplied() {
 
 void CVelloraDlg::RescanIfImageTypesChanged() {
   // A run reads the tree it was given: the rescan waits for its end.
-  if (m_sourceFolder.empty() || m_run || m_settings.allImageTypes == m_scanAllImageTypes) return;
+  if (m_sourceFolder.empty() || m_run || m_closing ||
+      m_settings.allImageTypes == m_scanAllImageTypes) {
+    return;
+  }
   FolderScan scan;
   {
     WaitCursor busy;
