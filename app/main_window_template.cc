@@ -8,7 +8,9 @@ DialogTemplate MainWindowTemplate() {
   dialog.height = 291;
   dialog.minimizeBox = true;
   dialog.controls = {
-      {kIdOk, K::DefaultPushButton, "Exit", {371, 249, 50, 14}},
+      // No default button: Enter anywhere in the window must not end the
+      // program with its unticked folders and unsaved settings.
+      {kIdOk, K::PushButton, "Exit", {371, 249, 50, 14}},
       {kFolderTreeId, K::Tree, "", {14, 42, 135, 183}},
       {kAddDirectoryButtonId, K::PushButton, "Add directory", {14, 21, 50, 14}},
       {kConvertButtonId, K::PushButton, "Convert", {15, 240, 62, 28}},

@@ -1,5 +1,7 @@
 #include "app/options_dlg.h"
 
+#include <iterator>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,8 +13,10 @@
 #include "app/options_values.h"
 #include "app/settings_file_messages.h"
 #include "batch/run_request.h"
+#include "platform/message_box.h"
 #include "settings/color_table.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_keys.h"
 
 namespace {
 
@@ -22,12 +26,29 @@ QString Decimal(int value) { return QString::number(value); }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-// Arrow keys move a trackbar by one, Page keys by a fifth of its range.
-void SetTrackbarRange(QSlider* trackbar, int lower, int upper) {
-  trackbar->setRange(lower, upper);
+// Arrow keys move a trackbar by one, Page keys by a fifth of its range. The
+// range is the key's own, as the settings file and --set keep to it: a value
+// the file holds is shown as it is, and Apply gives it back unchanged.
+void SetTrackbarRange(QSlider* trackbar, const char* path) {
+  const SettingKey* key = FindSettingKey(path);
+  trackbar->setRange(key->lowest, key->highest);
   trackbar->setSingleStep(1);
-  trackbar->setPageStep(std::max(1, (upper - lower) / 5));
+  trackbar->setPageStep(std::max(1, (key->highest - key->lowest) / 5));
 }
+
+// Tab goes as the eye reads the dialog: down the colour options, the image
+// processing below them, then down the output settings, then the buttons
+// row by row.
+constexpr int kTabOrder[] = {
+    kKeepOriginalColorsCheckId, kPreserveColorCheckId, kColorTableEditId,
+    kDitherCheckId,             kRotateLandscapeCheckId, kInterpolationListId,
+    kRemoveBlanksCheckId,       kTightnessTrackbarId,  kToleranceTrackbarId,
+    kThresholdTrackbarId,       kUsePngcrushCheckId,   kCrusherOptionsEditId,
+    kLandscapeOutputCheckId,    kKindleFilesCheckId,   kDeviceHeightEditId,
+    kDeviceWidthEditId,         kThreadsEditId,        kIdOk,
+    kApplyButtonId,             kIdCancel,             kMoreOptionsButtonId,
+    kLoadDefaultsButtonId,
+};
 
 }  // namespace
 
@@ -75,6 +96,9 @@ void OptionsDlg::DoDataExchange() {
   m_tightnessLabel = ControlAs<QLabel>(kTightnessLabelId);
   m_toleranceLabel = ControlAs<QLabel>(kToleranceLabelId);
   m_thresholdLabel = ControlAs<QLabel>(kThresholdLabelId);
+  for (std::size_t i = 1; i < std::size(kTabOrder); ++i) {
+    setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
+  }
 }
 
 bool OptionsDlg::OnInitDialog() {
@@ -82,14 +106,22 @@ bool OptionsDlg::OnInitDialog() {
   DoDataExchange();
   FillControls();
   m_processorCountLabel->setText(Decimal(DefaultThreadCount()));
-  return true;
+  // The first control in tab order: the template's first is its default
+  // button.
+  for (const int id : kTabOrder) {
+    if (Control(id)->isEnabled()) {
+      Control(id)->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
+  return false;
 }
 
 void OptionsDlg::FillControls() {
   const ConversionSettings& settings = *m_pSettings;
-  SetTrackbarRange(m_tightnessTrackbar, 0, 10);
-  SetTrackbarRange(m_thresholdTrackbar, 50, 150);
-  SetTrackbarRange(m_toleranceTrackbar, 0, 10);
+  SetTrackbarRange(m_tightnessTrackbar, "ImageProcessing.tightness");
+  SetTrackbarRange(m_thresholdTrackbar, "ImageProcessing.pixelThreshold");
+  SetTrackbarRange(m_toleranceTrackbar, "ImageProcessing.detectionTolerance");
 
   m_deviceHeightEdit->setText(Decimal(settings.deviceHeight));
   m_deviceWidthEdit->setText(Decimal(settings.deviceWidth));
@@ -124,6 +156,7 @@ void OptionsDlg::ShowDeviceFields() {
   m_deviceHeightEdit->setText(Decimal(m_pSettings->deviceHeight));
   m_deviceWidthEdit->setText(Decimal(m_pSettings->deviceWidth));
   m_preserveColorCheck->setChecked(m_pSettings->keepColorPictures);
+  OnKeepOriginalColors();
 }
 
 QRect OptionsDlg::DeviceFieldsOnScreen() const {
@@ -141,7 +174,9 @@ void OptionsDlg::OnUsePngcrush() {
 
 void OptionsDlg::OnKeepOriginalColors() {
   const bool keep = m_keepOriginalColorsCheck->isChecked();
-  m_preserveColorCheck->setEnabled(keep);
+  // A colour device ticks it on its own, and it works on its own: ticked, it
+  // stays within reach, to be unticked.
+  m_preserveColorCheck->setEnabled(keep || m_preserveColorCheck->isChecked());
   m_ditherCheck->setEnabled(!keep);
   m_colorTableEdit->setEnabled(!keep);
 }
@@ -153,7 +188,15 @@ void OptionsDlg::OnRemoveBlanks() {
   m_thresholdTrackbar->setEnabled(remove);
 }
 
-void OptionsDlg::OnApply() {
+bool OptionsDlg::OnApply() {
+  const std::string colorTable = Utf8(m_colorTableEdit->toPlainText());
+  // Read as it stands, a table of typos is black pages in every book.
+  if (auto problem = ColorTableProblem(colorTable)) {
+    ShowMessage(this, "The colour table cannot be used: " + *problem +
+                          ".\nNothing is applied; mend the table and apply again.");
+    m_colorTableEdit->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
   ConversionSettings& settings = *m_pSettings;
   settings.deviceHeight = LeadingNumber(Utf8(m_deviceHeightEdit->text()));
   settings.deviceWidth = LeadingNumber(Utf8(m_deviceWidthEdit->text()));
@@ -170,7 +213,7 @@ void OptionsDlg::OnApply() {
   settings.createKindleFiles = m_kindleFilesCheck->isChecked();
   settings.removeBlanks = m_removeBlanksCheck->isChecked() ? 1 : 0;
   settings.numberOfThreads = ThreadCountFromText(Utf8(m_threadsEdit->text()));
-  ParseColorTable(Utf8(m_colorTableEdit->toPlainText()), settings.targetPixels);
+  ParseColorTable(colorTable, settings.targetPixels);
   settings.tightness = m_tightnessTrackbar->value();
   settings.pixelThreshold = m_thresholdTrackbar->value();
   settings.detectionTolerance = m_toleranceTrackbar->value();
@@ -181,10 +224,11 @@ void OptionsDlg::OnApply() {
     }
   }
   TellApplied();
+  return true;
 }
 
 void OptionsDlg::OnApplyAndSave() {
-  OnApply();
+  if (!OnApply()) return;
   // A failed save keeps the dialog open: the user sees that nothing was
   // saved and can try again, or close it and work with what is applied.
   if (SaveSettingsFile(kSettingsFileName)) OnOK();

@@ -21,6 +21,8 @@ class QSlider;
 // the record, "Apply and save" also writes the settings file and closes,
 // "Load defaults" puts the defaults in the record and the controls, and
 // "Cancel" closes without copying. Each showing starts from the record.
+// A colour table that no reader of the settings accepts is told and nothing
+// is applied; the dialog stays open.
 // "More options..." opens the dialog of the later settings, which edits the
 // same record.
 //
@@ -60,7 +62,9 @@ class OptionsDlg : public TemplateDialog {
   void OnUsePngcrush();
   void OnKeepOriginalColors();
   void OnRemoveBlanks();
-  void OnApply();
+  // False, after telling why, when the controls hold no usable settings;
+  // the record is then as it was.
+  bool OnApply();
   void OnApplyAndSave();
   void OnLoadDefaults();
   void ShowTrackbarValues();

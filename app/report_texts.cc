@@ -15,10 +15,21 @@ std::string RunHeading(const RunSummary& summary, RunVerdict verdict) {
   if (verdict == RunVerdict::kNothingToConvert) {
     return "The conversion is over: the checked folders hold no pages to convert.";
   }
-  const int attempted = summary.pagesConverted + summary.pagesFailed;
-  return (boost::format("The conversion is over: %1% of %2% pages converted.") %
-          summary.pagesConverted % attempted)
-      .str();
+  // Every page the run was to do, as the command line's summary counts them:
+  // a full disk leaves pages neither converted nor failed.
+  const int due = summary.pagesConverted + summary.pagesFailed + summary.pagesNotConverted;
+  std::string heading = (boost::format("The conversion is over: %1% of %2% pages converted.") %
+                         summary.pagesConverted % due)
+                            .str();
+  if (summary.outputFull) {
+    heading += "\nThe output file system is full: the run stopped after the pages in flight.";
+  }
+  if (summary.pagesNotConverted > 0) {
+    heading += (boost::format("\nPages not converted: %1%%2%.") % summary.pagesNotConverted %
+                (summary.stopped || summary.outputFull ? " (the run stopped first)" : ""))
+                   .str();
+  }
+  return heading;
 }
 
 }  // namespace

@@ -44,10 +44,45 @@ std::string SaveFailureText(const std::string& fileName, const std::string& libr
          SystemReason(full, libraryWords);
 }
 
+std::optional<std::string> SettingsFileFindingsText(const std::string& fileName,
+                                                    const std::vector<std::string>& rejected,
+                                                    const std::vector<std::string>& unknownKeys) {
+  if (rejected.empty() && unknownKeys.empty()) return std::nullopt;
+  std::string text;
+  if (!rejected.empty()) {
+    text = "These values of " + FullPath(fileName) +
+           " cannot be used, so those settings keep their defaults:";
+    for (const std::string& value : rejected) text += "\n" + value;
+  }
+  if (!unknownKeys.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += "These lines of the settings file name no setting and are ignored:";
+    for (const std::string& line : unknownKeys) text += "\n" + line;
+  }
+  return text;
+}
+
 void LoadSettingsOrTell(QWidget* owner, ConversionSettings& settings, const std::string& fileName) {
-  if (auto error = LoadSettingsFile(settings, fileName)) {
+  std::error_code error;
+  if (!fs::exists(fs::status(fileName, error))) {
+    // Only made, empty, so the user finds where the settings live.
+    if (auto failure = LoadSettingsFile(settings, fileName)) {
+      ShowMessage(owner, "The settings file could not be read, so its settings are not in use:\n" +
+                             *failure);
+    }
+    return;
+  }
+  // Read as the command line reads it: a value no reader accepts (a one-level
+  // colour table, a tightness of -3) must not reach a run, nor the dialog.
+  std::vector<std::string> rejected;
+  std::vector<std::string> unknownKeys;
+  if (auto failure = LoadSettingsFile(settings, fileName, &rejected, &unknownKeys)) {
     ShowMessage(owner,
-                "The settings file could not be read, so its settings are not in use:\n" + *error);
+                "The settings file could not be read, so its settings are not in use:\n" + *failure);
+    return;
+  }
+  if (auto findings = SettingsFileFindingsText(fileName, rejected, unknownKeys)) {
+    ShowMessage(owner, *findings);
   }
 }
 

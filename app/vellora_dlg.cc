@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/about_dlg.h"
@@ -24,6 +25,7 @@
 #include "app/settings_file_messages.h"
 #include "batch/folder_paths.h"
 #include "batch/output_folders.h"
+#include "batch/printable_text.h"
 #include "batch/run_request.h"
 #include "platform/application.h"
 #include "platform/file_drops.h"
@@ -48,6 +50,20 @@ constexpr int kMostModalWindows = 16;
 inline constexpr const char kMoreOptionsItemText[] = "More options...";
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The rescan after "All image types" changed: the folders the user unticked
+// stay unticked where they are still there.
+void CopyCheckStates(const FolderItem& from, FolderItem& to) {
+  to.SetChecked(from.IsChecked());
+  for (FolderItem& child : to.Children()) {
+    for (const FolderItem& before : from.Children()) {
+      if (before.Name() == child.Name() && before.GetKind() == child.GetKind()) {
+        CopyCheckStates(before, child);
+        break;
+      }
+    }
+  }
+}
 
 // Keeps the wait cursor up while the window is busy on its own thread.
 class WaitCursor {
@@ -105,6 +121,9 @@ void CVelloraDlg::DoDataExchange() {
   m_progressBar = ControlAs<ProgressControl>(kProgressBarId);
   m_processedLabel = ControlAs<QLabel>(kProcessedLabelId);
   m_statusLabel = ControlAs<QLabel>(kStatusLabelId);
+  // Enter on a focused button clicks it, but never this one: Space or a
+  // click still does.
+  ControlAs<QPushButton>(kIdOk)->setAutoDefault(false);
 
   // Desktops on Linux have no window menu a program may add to, so the
   // window's context menu is where users look: More options, and the About
@@ -139,7 +158,9 @@ bool CVelloraDlg::OnInitDialog() {
   m_imageCount = 0;
   m_settings.numberOfThreads = DefaultThreadCount();
   m_optionsDlg.LoadSettingsFile(kSettingsFileName);
-  return true;
+  // Where the work starts, rather than the first control in tab order (Exit).
+  m_addDirectoryButton->setFocus(Qt::TabFocusReason);
+  return false;
 }
 
 void CVelloraDlg::OnAddDirectory() {
@@ -169,6 +190,7 @@ void CVelloraDlg::AddSource(const std::string& path) {
   m_sourceFolder = path;
   m_outputFolder = std::move(outputFolder);
   m_scan = std::move(scan);
+  m_scanAllImageTypes = m_settings.allImageTypes;
   m_imageCount += m_scan.imageCount;
   ShowFolderTree(*m_folderTree, m_scan.root);
   if (auto report = ScanReportText(m_scan.skippedFolders)) ShowMessage(this, *report);
@@ -207,6 +229,7 @@ void CVelloraDlg::OnRunThreadEnded(const std::string& failure) {
   if (!failure.empty()) ShowRunIdle();  // no OnRunFinished came
   if (m_run) m_run->Join();
   m_run.reset();
+  RescanIfImageTypesChanged();
   // Before any message: a close waiting for the run must not wait for the
   // user to read it.
   if (m_closingWait) m_closingWait->Finish();
@@ -237,6 +260,27 @@ void CVelloraDlg::OnSettingsApplied() {
   // open below; anything else typed there stays as typed.
   if (m_moreOptionsDlg.ChoseDevice()) m_optionsDlg.ShowDeviceFields();
   m_previewDlg.SettingsChanged();
+  RescanIfImageTypesChanged();
+}
+
+void CVelloraDlg::RescanIfImageTypesChanged() {
+  // A run reads the tree it was given: the rescan waits for its end.
+  if (m_sourceFolder.empty() || m_run || m_closing ||
+      m_settings.allImageTypes == m_scanAllImageTypes) {
+    return;
+  }
+  FolderScan scan;
+  {
+    WaitCursor busy;
+    scan = ScanFolderTree(m_sourceFolder, m_settings.allImageTypes);
+  }
+  CopyCheckStates(m_scan.root, scan.root);
+  m_folderTree->clear();  // its items point into the old tree
+  m_scan = std::move(scan);
+  m_scanAllImageTypes = m_settings.allImageTypes;
+  m_imageCount = m_scan.imageCount;
+  m_processedLabel->setText(Text("0/" + std::to_string(m_imageCount)));
+  ShowFolderTree(*m_folderTree, m_scan.root);
 }
 
 void CVelloraDlg::OnAbout() {
@@ -324,7 +368,11 @@ void CVelloraDlg::OnMessage(const std::string& text) {
 }
 
 void CVelloraDlg::OnRunStarted() {
+  const bool convertFocused = focusWidget() == m_convertButton;
   m_convertButton->setEnabled(false);
+  // Disabled, Convert hands the focus on to whatever follows it (the "Custom
+  // output folder" box); after the run it goes back.
+  m_focusLeftByConvert = convertFocused ? focusWidget() : nullptr;
   SetTimer(kProgressTimerId, kProgressIntervalMs);
 }
 
@@ -345,8 +393,7 @@ void CVelloraDlg::OnRunFinished(const RunSummary& summary) {
   if (m_notice) m_notice->close();
   const std::optional<std::string> books =
       BooksWrittenText(summary.foldersConverted, m_outputFolder);
-  MessageAction openFolder{kOpenFolderText,
-                           [this, root = m_outputFolder] { m_folderOpener(root); }};
+  MessageAction openFolder{kOpenFolderText, [this, root = m_outputFolder] { OpenFolder(root); }};
   if (auto report = RunEndText(summary, m_scan.skippedFolders, false)) {
     if (books) {
       ShowMessage(this, *report + "\n\n" + *books, std::move(openFolder));
@@ -359,8 +406,22 @@ void CVelloraDlg::OnRunFinished(const RunSummary& summary) {
   }
 }
 
+void CVelloraDlg::OpenFolder(const std::string& folder) {
+  if (m_folderOpener(folder)) return;
+  // After the box that asked has gone, not over it.
+  QTimer::singleShot(0, this, [this, folder] {
+    ShowMessage(this, "No file manager could be started to show " + PrintableText(folder) +
+                          ".\nThe books are in that folder.");
+  });
+}
+
 void CVelloraDlg::ShowRunIdle() {
   m_convertButton->setEnabled(true);
+  // Unless the user has put the focus somewhere since.
+  if (m_focusLeftByConvert && focusWidget() == m_focusLeftByConvert) {
+    m_convertButton->setFocus(Qt::OtherFocusReason);
+  }
+  m_focusLeftByConvert.clear();
   KillTimer(kProgressTimerId);
   OnTimer(kProgressTimerId);
 }

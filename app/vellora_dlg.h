@@ -50,7 +50,7 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   // folder dialog unless replaced, as tests do.
   void SetFolderPicker(FolderPicker picker) { m_folderPicker = std::move(picker); }
   // How "Open folder" in the end message shows the books; the desktop's
-  // file manager unless replaced, as tests do.
+  // file manager unless replaced, as tests do. An opener that fails is told.
   void SetFolderOpener(FolderOpener opener) { m_folderOpener = std::move(opener); }
 
   // Watches SIGTERM and SIGHUP for as long as the window lives (one window
@@ -99,6 +99,11 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   void OnProblem(const RunProblem& problem) override;
   void OnRunFinished(const RunSummary& summary) override;
   void ShowRunIdle();
+  // "All image types" changes what counts as a page: the tree and its count
+  // are scanned anew, as soon as no run reads them.
+  void RescanIfImageTypesChanged();
+  // "Open folder": a desktop without a file manager is told so.
+  void OpenFolder(const std::string& folder);
 
   QIcon m_icon;
   QTreeWidget* m_folderTree = nullptr;
@@ -113,8 +118,12 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   PreviewDlg m_previewDlg;
   // The folders the tree control shows; its items point into it.
   FolderScan m_scan;
+  // What the scan took for pages: every readable image type, or not.
+  bool m_scanAllImageTypes = false;
   int m_imageCount = 0;
   ProgressControl* m_progressBar = nullptr;
+  // Where the focus went when a run disabled Convert, which had it.
+  QPointer<QWidget> m_focusLeftByConvert;
   QLabel* m_processedLabel = nullptr;
   QLabel* m_statusLabel = nullptr;
 

@@ -5,6 +5,7 @@
 #include <boost/program_options.hpp>
 
 #include "batch/run_request.h"
+#include "settings/setting_keys.h"
 
 namespace po = boost::program_options;
 
@@ -127,7 +128,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   text("save-settings", options.saveSettings);
   if (values.count("threads")) {
     options.threads = values["threads"].as<int>();
-    if (*options.threads < 1) parsed.error = "--threads takes a number of 1 or more";
+    // The key's own range, as the settings file and --set keep to it.
+    const int lowest = FindSettingKey("general.numberOfThreads")->lowest;
+    if (*options.threads < lowest) {
+      parsed.error = "--threads takes a number of " + std::to_string(lowest) + " or more";
+    }
   }
   if (values.count("crush") && values.count("no-crush")) {
     parsed.error = "--crush and --no-crush contradict each other";

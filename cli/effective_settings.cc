@@ -25,7 +25,8 @@ bool Exists(const std::string& path) {
 // same, but in a way a stop signal interrupts: then nothing is taken and
 // `stopSignal` holds the signal.
 std::optional<std::string> ReadSettings(ConversionSettings& settings, const std::string& file,
-                                        std::vector<std::string>& rejected, StopSignals& signals,
+                                        std::vector<std::string>& rejected,
+                                        std::vector<std::string>& warnings, StopSignals& signals,
                                         int& stopSignal) {
   namespace ini = boost::property_tree::ini_parser;
   const ReadOutcome read = ReadWholeFile(file, signals);
@@ -39,16 +40,18 @@ std::optional<std::string> ReadSettings(ConversionSettings& settings, const std:
     const auto line = std::count(read.bytes.begin(), read.bytes.end(), '\n') + 1;
     return ini::ini_parser_error("read error", file, static_cast<unsigned long>(line)).what();
   }
-  return ParseSettingsText(settings, read.bytes, file, &rejected);
+  return ParseSettingsText(settings, read.bytes, file, &rejected, &warnings);
 }
 
 // Reads the file named with --settings: anything short of every value taken
 // is an error, since the user pointed at this file on purpose.
+// Keys that are no setting are only told: they change nothing.
 std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std::string& file,
-                                         StopSignals& signals, int& stopSignal) {
+                                         std::vector<std::string>& warnings, StopSignals& signals,
+                                         int& stopSignal) {
   if (!Exists(file)) return "the settings file " + file + " does not exist";
   std::vector<std::string> rejected;
-  if (auto problem = ReadSettings(settings, file, rejected, signals, stopSignal)) {
+  if (auto problem = ReadSettings(settings, file, rejected, warnings, signals, stopSignal)) {
     return "the settings file can not be read: " + *problem;
   }
   if (stopSignal != 0) return std::nullopt;
@@ -66,13 +69,16 @@ void LoadDefaultFile(ConversionSettings& settings, std::vector<std::string>& war
   if (!Exists(kDefaultSettingsFile)) return;
   std::vector<std::string> rejected;
   ConversionSettings read = settings;
-  if (auto problem = ReadSettings(read, kDefaultSettingsFile, rejected, signals, stopSignal)) {
+  std::vector<std::string> unknownKeys;
+  if (auto problem =
+          ReadSettings(read, kDefaultSettingsFile, rejected, unknownKeys, signals, stopSignal)) {
     warnings.push_back("the settings file can not be read, its values are not used: " +
                        *problem);
     return;
   }
   if (stopSignal != 0) return;
   settings = std::move(read);
+  warnings.insert(warnings.end(), unknownKeys.begin(), unknownKeys.end());
   if (!rejected.empty()) {
     warnings.push_back(std::string("values of ") + kDefaultSettingsFile +
                        " not used, their defaults are: " + boost::algorithm::join(rejected, ", "));
@@ -141,7 +147,8 @@ EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultT
   settings.numberOfThreads = defaultThreadCount > 0 ? defaultThreadCount : 1;
 
   if (options.settingsFile) {
-    result.error = LoadNamedFile(settings, *options.settingsFile, signals, result.stopSignal);
+    result.error =
+        LoadNamedFile(settings, *options.settingsFile, result.warnings, signals, result.stopSignal);
     if (result.error) return result;
   } else {
     LoadDefaultFile(settings, result.warnings, signals, result.stopSignal);

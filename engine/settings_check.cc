@@ -1,5 +1,7 @@
 #include "engine/settings_check.h"
 
+#include <algorithm>
+
 #include "engine/gamma.h"
 
 std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings) {
@@ -14,8 +16,15 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
            " is not a scaling method (1 nearest, 2 average, 3 linear, 4 grid, 5 bicubic, "
            "6 lanczos)";
   }
-  if (settings.targetPixels.empty() && !settings.keepOriginalColors && !settings.keepColorPictures) {
-    return "the gray-level table is empty";
+  if (!settings.keepOriginalColors && !settings.keepColorPictures) {
+    if (settings.targetPixels.empty()) return "the gray-level table is empty";
+    // One gray for every pixel: each page would come out a solid block.
+    if (std::adjacent_find(settings.targetPixels.begin(), settings.targetPixels.end(),
+                           [](int a, int b) { return (a & 0xFF) != (b & 0xFF); }) ==
+        settings.targetPixels.end()) {
+      return "the gray-level table holds one level only, which would make every page a solid "
+             "block of it";
+    }
   }
   if (settings.spreads != "rotate" && settings.spreads != "split" && settings.spreads != "both") {
     return "spreads \"" + settings.spreads + "\" is none of rotate, split and both";

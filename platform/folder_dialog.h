@@ -2,9 +2,12 @@
 #define VELLORA_PLATFORM_FOLDER_DIALOG_H
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QFileDialog;
+class QRect;
 class QWidget;
 
 // How a folder is chosen: given the owner window and the dialog's title,
@@ -14,6 +17,13 @@ using FolderPicker =
     std::function<std::optional<std::string>(QWidget* owner, const std::string& title)>;
 
 FolderPicker SystemFolderPicker();
+
+// The system's folder dialog as SystemFolderPicker shows it, not yet shown:
+// titled `title`, over `owner`, and no larger than `available` (the free
+// part of the owner's screen) takes with its frame, placed wholly inside it.
+// A desktop's own dialog, where the desktop gives one, sizes itself.
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const std::string& title,
+                                              const QRect& available);
 
 // The folder-selection dialog: given a title, shown modally, then asked for
 // the chosen folder. Paths are the file system's bytes.

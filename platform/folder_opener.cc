@@ -7,7 +7,7 @@
 FolderOpener SystemFolderOpener() {
   return [](const std::string& folder) {
     // The path's own bytes, whatever the locale makes of them.
-    QDesktopServices::openUrl(
+    return QDesktopServices::openUrl(
         QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
   };
 }

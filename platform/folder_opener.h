@@ -5,8 +5,9 @@
 #include <string>
 
 // How a folder is shown to the user: the desktop's file manager by
-// default; a test hands in its own, so that no file manager starts.
-using FolderOpener = std::function<void(const std::string& folder)>;
+// default; a test hands in its own, so that no file manager starts. False
+// when nothing could show it (no file manager on the desktop).
+using FolderOpener = std::function<bool(const std::string& folder)>;
 
 FolderOpener SystemFolderOpener();
 

@@ -18,6 +18,9 @@ QMessageBox* MakeBox(QWidget* owner, const std::string& text) {
 void AddAction(QMessageBox& box, MessageAction action) {
   QPushButton* button =
       box.addButton(QString::fromStdString(action.text), QMessageBox::ActionRole);
+  // With a second button the box finds no button of its own for Esc and the
+  // close box, and ignores both.
+  box.setEscapeButton(QMessageBox::Ok);
   QObject::connect(button, &QPushButton::clicked, &box, [run = std::move(action.run)] {
     if (run) run();
   });

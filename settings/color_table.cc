@@ -15,8 +15,9 @@ namespace {
 // Only the last two digits can reach the low 8 bits, so reading just those
 // keeps an arbitrarily long entry well defined instead of overflowing.
 int ColorTableEntryLevel(const std::string& entry) {
-  const auto digitsBegin =
-      std::find_if_not(entry.begin(), entry.end(), boost::algorithm::is_space());
+  auto digitsBegin = std::find_if_not(entry.begin(), entry.end(), boost::algorithm::is_space());
+  // Colour pickers and style sheets write "#808080"; the mark names no digit.
+  if (digitsBegin != entry.end() && *digitsBegin == '#') ++digitsBegin;
   const auto digitsEnd =
       std::find_if_not(digitsBegin, entry.end(), boost::algorithm::is_xdigit());
   const auto lastTwo = digitsEnd - std::min<std::ptrdiff_t>(2, digitsEnd - digitsBegin);
@@ -54,10 +55,20 @@ std::optional<std::string> ColorTableProblem(const std::string& text) {
                        "000000,808080,FFFFFF");
   }
   for (const std::string& entry : entries) {
-    const std::string digits = boost::algorithm::trim_copy(entry);
+    std::string digits = boost::algorithm::trim_copy(entry);
+    if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
     if (digits.empty() || !boost::algorithm::all(digits, boost::algorithm::is_xdigit())) {
       return (boost::format("\"%1%\" is no hexadecimal colour (such as 808080)") % entry).str();
     }
+  }
+  // One level paints every page in that one gray: black pages, all of them.
+  std::vector<int> levels;
+  ParseColorTable(text, levels);
+  if (levels.front() == levels.back()) {
+    return (boost::format("\"%1%\" names only one gray level: the table needs at least two, "
+                          "such as 000000,FFFFFF") %
+            text)
+        .str();
   }
   return std::nullopt;
 }

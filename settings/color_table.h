@@ -17,18 +17,20 @@ inline constexpr const char kDefaultColorTableText[] =
 // Replaces `levels` with one level per comma-separated entry of `text`,
 // sorted ascending, duplicates kept. Adjacent commas give an empty entry, so
 // the result never is empty. An entry is read as hexadecimal after leading
-// white space, up to the first character that is no hex digit, and gives the
-// low 8 bits of that number (its last two hex digits): "a1b2c3" is 195,
-// " 808080" is 128. An entry that starts with no hex digit ("", "xyz",
-// "-1", "x10") gives 0; a number of any length, even one beyond 32 bits,
-// still gives its last two digits.
+// white space and an optional '#', up to the first character that is no hex
+// digit, and gives the low 8 bits of that number (its last two hex digits):
+// "a1b2c3" is 195, " 808080" and "#808080" are 128. An entry that starts
+// with no hex digit ("", "xyz", "-1", "x10") gives 0; a number of any
+// length, even one beyond 32 bits, still gives its last two digits.
 void ParseColorTable(const std::string& text, std::vector<int>& levels);
 
 // Why `text` is no usable colour table, or nothing when it is one: every
-// entry must be a hexadecimal number (white space around it allowed), and
-// there must be at least one. ParseColorTable reads anything, as the window
-// always has; a front end that must not convert every page to black on a
-// typo ("zzz" reads as level 0) asks this first.
+// entry must be a hexadecimal number (white space around it and a leading
+// '#' allowed), and they must name at least two different gray levels.
+// ParseColorTable reads anything; every reader of a table the user gave (the
+// settings file, --set, the settings dialog) asks this first, so that a typo
+// ("zzz" reads as level 0) or a one-level table does not turn every page
+// black.
 std::optional<std::string> ColorTableProblem(const std::string& text);
 
 // The settings file's form of `levels`, in list order: each level as the

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include <boost/format.hpp>
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -118,6 +119,20 @@ void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                  },
              },
              key.field);
+}
+
+std::optional<std::string> SettingRangeProblem(const SettingKey& key, const std::string& value) {
+  if (key.lowest == INT_MIN && key.highest == INT_MAX) return std::nullopt;
+  boost::property_tree::ptree tree;
+  const std::string path = SettingPath(key);
+  tree.put(path, value);
+  const boost::optional<int> number = tree.get_optional<int>(path, ClassicTranslator<int>());
+  if (!number || (*number >= key.lowest && *number <= key.highest)) return std::nullopt;
+  const std::string range =
+      key.highest == INT_MAX
+          ? (boost::format("a number of %1% or more") % key.lowest).str()
+          : (boost::format("a number from %1% to %2%") % key.lowest % key.highest).str();
+  return (boost::format("%1% takes %2%, not \"%3%\"") % path % range % value).str();
 }
 
 bool HoldsDefault(const SettingKey& key, const ConversionSettings& settings) {

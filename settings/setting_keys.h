@@ -2,6 +2,8 @@
 #define VELLORA_SETTINGS_SETTING_KEYS_H
 
 #include <array>
+#include <climits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,7 +27,14 @@ struct SettingKey {
   // the bytes it always had; the later ones only when they differ from
   // their default.
   bool writtenWhenDefault = true;
+  // The values an integer key takes, both ends included. Every reader keeps
+  // to it: the settings file, --set, the settings dialog's trackbars.
+  int lowest = INT_MIN;
+  int highest = INT_MAX;
 };
+
+// Pixels: more than a scan's widest white border is never meant.
+inline constexpr int kMostTightness = 100;
 
 // Every key of the settings file, in the order the file is written and read.
 // `dither` is kept under both Color and ImageProcessing; a file may hold
@@ -38,7 +47,7 @@ inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
     {"output", "landscapeOutput", &ConversionSettings::landscapeOutput},
     {"output", "crusherOptions", &ConversionSettings::crusherOptions},
     {"output", "usePngcrush", &ConversionSettings::usePngcrush},
-    {"general", "numberOfThreads", &ConversionSettings::numberOfThreads},
+    {"general", "numberOfThreads", &ConversionSettings::numberOfThreads, true, 1},
     {"Color", "keepOriginalColors", &ConversionSettings::keepOriginalColors},
     {"Color", "keepColorPictures", &ConversionSettings::keepColorPictures},
     {"Color", "targetPixels", &ConversionSettings::targetPixels},
@@ -46,10 +55,10 @@ inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
     {"ImageProcessing", "dither", &ConversionSettings::dither},
     {"ImageProcessing", "removeBlanks", &ConversionSettings::removeBlanks},
     {"ImageProcessing", "rotateLandscapeImages", &ConversionSettings::rotateLandscapeImages},
-    {"ImageProcessing", "imageInterpolation", &ConversionSettings::imageInterpolation},
-    {"ImageProcessing", "tightness", &ConversionSettings::tightness},
-    {"ImageProcessing", "detectionTolerance", &ConversionSettings::detectionTolerance},
-    {"ImageProcessing", "pixelThreshold", &ConversionSettings::pixelThreshold},
+    {"ImageProcessing", "imageInterpolation", &ConversionSettings::imageInterpolation, true, 1, 6},
+    {"ImageProcessing", "tightness", &ConversionSettings::tightness, true, 0, kMostTightness},
+    {"ImageProcessing", "detectionTolerance", &ConversionSettings::detectionTolerance, true, 0, 100},
+    {"ImageProcessing", "pixelThreshold", &ConversionSettings::pixelThreshold, true, 0, 255},
     {"input", "allImageTypes", &ConversionSettings::allImageTypes, false},
     {"output", "format", &ConversionSettings::format, false},
     {"output", "device", &ConversionSettings::device, false},
@@ -61,6 +70,11 @@ inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
     {"ImageProcessing", "trim", &ConversionSettings::trim, false},
     {"ImageProcessing", "webtoon", &ConversionSettings::webtoon, false},
 }};
+
+// Why `value`, read as the key's integer, lies outside the key's range
+// ("ImageProcessing.tightness takes a number from 0 to 100, not \"-3\""), or
+// nothing: also for a key without a range or a value that is no integer.
+std::optional<std::string> SettingRangeProblem(const SettingKey& key, const std::string& value);
 
 // True when `settings` holds the default value of `key`.
 bool HoldsDefault(const SettingKey& key, const ConversionSettings& settings);

@@ -68,6 +68,9 @@ std::optional<std::string> SettingChoiceProblem(const std::string& path,
   if (path == "Color.targetPixels") {
     if (auto problem = ColorTableProblem(value)) return path + ": " + *problem;
   }
+  if (const SettingKey* key = FindSettingKey(path)) {
+    if (auto problem = SettingRangeProblem(*key, value)) return problem;
+  }
   return std::nullopt;
 }
 
@@ -81,10 +84,6 @@ std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
   if (auto problem = SettingChoiceProblem(path, value)) return problem;
   std::optional<ConversionSettings> read = ReadAlone(*key, value, settings);
   if (!read) return Rejection(path, SettingValueForm(*key), value);
-  // The run would take any count below 1 as 1; said on purpose it is a slip.
-  if (path == "general.numberOfThreads" && read->numberOfThreads < 1) {
-    return Rejection(path, "a number of 1 or more", value);
-  }
   if (path == "output.device" && !value.empty()) {
     const DeviceProfile* profile = FindDeviceProfile(value);
     if (profile == nullptr) return (boost::format("unknown device \"%1%\"") % value).str();

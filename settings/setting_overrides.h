@@ -14,7 +14,8 @@
 // (no trimming). Where the file would quietly skip or misread a value, this
 // is an error that leaves the record as it was: an unknown key, a flag or
 // integer that does not convert, a value outside its choices
-// (SettingChoiceProblem), a thread count below 1, an unknown device.
+// (SettingChoiceProblem, which covers the integer ranges too), an unknown
+// device.
 // output.device also takes the device's screen: deviceWidth and
 // deviceHeight from its profile, and keepColorPictures on for a colour
 // screen; an empty id only clears the choice.
@@ -28,7 +29,9 @@ std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
 // output.pngBitDepth other than 4 or 8; ImageProcessing.levels other than
 // off or auto, ImageProcessing.trim other than exact or tolerant, an
 // ImageProcessing.gamma outside 0.1..10; a Color.targetPixels that is no
-// colour table (ColorTableProblem). A value that does not convert at all is
+// colour table (ColorTableProblem); an integer outside its key's range
+// (SettingRangeProblem: a thread count below 1, a tightness outside 0..100,
+// ...). A value that does not convert at all is
 // not this function's business. The message names the key and the choices.
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value);

@@ -1,11 +1,14 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/optional.hpp>
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -69,6 +72,79 @@ void ReadSettingKeys(const boost::property_tree::ptree& tree, ConversionSettings
   }
 }
 
+// Editors on Windows start a UTF-8 file with one; the parser would take it
+// for part of the first line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+std::string WithoutByteOrderMark(const std::string& text) {
+  return boost::algorithm::starts_with(text, kByteOrderMark) ? text.substr(3) : text;
+}
+
+// The setting a key the file misspells most likely means: the same name in
+// another case, or the same key name under its section.
+const SettingKey* MeantSettingKey(const std::string& section, const std::string& key) {
+  for (const SettingKey& known : kSettingKeys) {
+    const bool sameKey = section.empty() ? boost::algorithm::iequals(key, known.key)
+                                         : boost::algorithm::iequals(section, known.section) &&
+                                               boost::algorithm::iequals(key, known.key);
+    if (sameKey) return &known;
+  }
+  return nullptr;
+}
+
+// The parser takes any key it can place and the reading looks only for its
+// own, so a misspelt one would be left without a word. The lines are seen
+// here as the parser sees them: trimmed, ';' and '#' comments, "[section]".
+std::vector<std::string> UnknownKeyLines(const std::string& text, const std::string& fileName) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  std::string line;
+  std::string section;
+  bool inSection = false;
+  for (unsigned long number = 1; std::getline(lines, line); ++number) {
+    boost::algorithm::trim(line);
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      section = boost::algorithm::trim_copy(line.substr(1, line.find(']') - 1));
+      inSection = true;
+      continue;
+    }
+    const std::string key = boost::algorithm::trim_copy(line.substr(0, line.find('=')));
+    const std::string where = fileName + "(" + std::to_string(number) + "): ";
+    if (!inSection) {
+      std::string warning = where + "\"" + key + "\" stands before any section and is ignored";
+      if (const SettingKey* meant = MeantSettingKey("", key)) {
+        warning += " (it belongs under [" + std::string(meant->section) + "])";
+      }
+      found.push_back(warning);
+      continue;
+    }
+    if (FindSettingKey(section + "." + key)) continue;
+    std::string warning = where + "\"" + section + "." + key + "\" is no setting and is ignored";
+    if (const SettingKey* meant = MeantSettingKey(section, key)) {
+      warning += " (names count with their case: " + SettingPath(*meant) + ")";
+    }
+    found.push_back(warning);
+  }
+  return found;
+}
+
+// The bytes of `fileName`, or the parser's own words for why not.
+std::optional<std::string> ReadFileBytes(const std::string& fileName, std::string& bytes) {
+  std::ifstream stream(fileName, std::ios::binary);
+  if (!stream.is_open()) return IniError("cannot open file", fileName);
+  char chunk[4096];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  }
+  if (stream.bad()) {
+    // The line the parser had come to, as its own reading says it.
+    const auto line = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    return ini::ini_parser_error("read error", fileName, static_cast<unsigned long>(line)).what();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // The file is meant to be edited on Windows too, hence CR LF whatever the
@@ -90,26 +166,24 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
 
 std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
                                             const std::string& fileName,
-                                            std::vector<std::string>* rejectedValues) {
+                                            std::vector<std::string>* rejectedValues,
+                                            std::vector<std::string>* unknownKeys) {
   std::error_code error;
   if (!fs::exists(fs::status(fileName, error))) {
     if (rejectedValues) return IniError("cannot open file", fileName);
     std::ofstream created(fileName);
   }
-  boost::property_tree::ptree tree;
-  try {
-    ini::read_ini(fileName, tree);
-  } catch (const boost::property_tree::ptree_error& parseError) {
-    return parseError.what();
-  }
-  ReadSettingKeys(tree, settings, rejectedValues);
-  return std::nullopt;
+  std::string bytes;
+  if (auto problem = ReadFileBytes(fileName, bytes)) return problem;
+  return ParseSettingsText(settings, bytes, fileName, rejectedValues, unknownKeys);
 }
 
 std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
-                                             const std::string& text,
+                                             const std::string& fileText,
                                              const std::string& fileName,
-                                             std::vector<std::string>* rejectedValues) {
+                                             std::vector<std::string>* rejectedValues,
+                                             std::vector<std::string>* unknownKeys) {
+  const std::string text = WithoutByteOrderMark(fileText);
   boost::property_tree::ptree tree;
   std::istringstream stream(text);
   try {
@@ -121,6 +195,11 @@ std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
     return parseError.what();
   }
   ReadSettingKeys(tree, settings, rejectedValues);
+  if (unknownKeys) {
+    for (std::string& warning : UnknownKeyLines(text, fileName)) {
+      unknownKeys->push_back(std::move(warning));
+    }
+  }
   return std::nullopt;
 }
 

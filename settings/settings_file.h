@@ -25,21 +25,29 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
 // reading above would drop or take otherwise than written is listed as
 // "section.key: value" and leaves its field as it was: a flag or integer that
 // does not convert (an overflowing one too), a choice outside its list
-// (output.format, ImageProcessing.spreads, output.pngBitDepth), a colour
-// table that is no colour table (ColorTableProblem). The other values are
-// taken. With a null list this is the lenient reading above.
+// (output.format, ImageProcessing.spreads, output.pngBitDepth), an integer
+// outside its key's range (SettingRangeProblem), a colour table that is no
+// colour table (ColorTableProblem). The other values are taken. With a null list this is the lenient reading above.
+//
+// Either reading takes a file that starts with a UTF-8 byte order mark as if
+// it had none. With `unknownKeys` given, every key that is no setting (a
+// misspelt one, one in another case, one before any section) is listed as
+// "<fileName>(<line>): ..." naming the key and, where one is near, the
+// setting it likely means; such keys are ignored either way.
 std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
                                             const std::string& fileName,
-                                            std::vector<std::string>* rejectedValues);
+                                            std::vector<std::string>* rejectedValues,
+                                            std::vector<std::string>* unknownKeys = nullptr);
 
 // The reading above, of bytes the caller read itself: `text` is the content
 // of the file `fileName`, which only names it in the messages, as they would
 // name it. The command line reads its files in a way a stop signal can
 // interrupt (a FIFO may have no writer), then parses them here.
 std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
-                                             const std::string& text,
+                                             const std::string& fileText,
                                              const std::string& fileName,
-                                             std::vector<std::string>* rejectedValues);
+                                             std::vector<std::string>* rejectedValues,
+                                             std::vector<std::string>* unknownKeys = nullptr);
 
 // The whole record as SaveSettingsFile writes it: the first eighteen keys
 // always, the later ones when they differ from their default, CR LF line ends.

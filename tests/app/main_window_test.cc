@@ -1,14 +1,18 @@
 #include <algorithm>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
 #include "app/about_dlg.h"
+#include "app/more_options_template.h"
 #include "app/options_template.h"
 #include "main_window_test_support.h"
 #include "platform/application.h"
@@ -35,8 +39,9 @@ TEST_F(MainWindowTest, StartsFresh) {
   EXPECT_EQ(Label(kProcessedLabelId), "0/0");
   EXPECT_EQ(Label(kStatusLabelId), "");
   EXPECT_EQ(Bar()->Pos(), 0);
-  EXPECT_TRUE(Button(kIdOk)->isDefault());
-  EXPECT_EQ(Window().focusWidget(), Button(kIdOk)) << "the first control in tab order";
+  EXPECT_FALSE(Button(kIdOk)->isDefault()) << "Enter must not end the program";
+  EXPECT_FALSE(Button(kIdOk)->autoDefault());
+  EXPECT_EQ(Window().focusWidget(), Button(kAddDirectoryButtonId)) << "where the work starts";
 
   QStringList labels;
   for (QLabel* label : Window().findChildren<QLabel*>()) labels << label->text();
@@ -431,17 +436,36 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAfterThePagesInFlight) {
   ServeUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
-TEST_F(MainWindowTest, EnterClicksTheFocusedButtonOrElseExit) {
+// Enter clicks the focused button, but no Enter ends the program: not at
+// start, not on Exit, not on a control that is no button, not after a run.
+TEST_F(MainWindowTest, EnterClicksTheFocusedButtonAndNeverQuits) {
+  QApplication::setActiveWindow(&Window());
+  ASSERT_TRUE(ServeUntil([&] { return Window().isActiveWindow(); }));
   AnswerFolderDialog(std::nullopt);
-  Button(kAddDirectoryButtonId)->setFocus();
-  QTest::keyClick(Button(kAddDirectoryButtonId), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the start's focus
   EXPECT_EQ(m_folderTitles, std::vector<std::string>{"Select Folder"});
   EXPECT_TRUE(Window().isVisible());
+  for (QWidget* control : {static_cast<QWidget*>(Tree()), Window().Control(kCustomOutputCheckId),
+                           static_cast<QWidget*>(Button(kIdOk))}) {
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Return);
+    QTest::keyClick(control, Qt::Key_Enter);
+    EXPECT_TRUE(Window().isVisible()) << control->metaObject()->className();
+  }
 
-  Tree()->setFocus();
-  QTest::keyClick(Tree(), Qt::Key_Return);
-  EXPECT_FALSE(Window().isVisible());
-  EXPECT_EQ(Window().result(), kIdOk);
+  const std::string series = m_scratch / "Series";
+  WritePage(series + "/Vol 1/a.png");
+  AddDirectory(series);
+  Button(kConvertButtonId)->setFocus();
+  QTest::keyClick(Button(kConvertButtonId), Qt::Key_Return);
+  ASSERT_TRUE(Window().RunActive()) << "Enter on Convert converts";
+  ASSERT_TRUE(WaitForRunEnd());
+  // The books line's notice may hold the focus; the window's own is back on
+  // Convert, not on the box Convert handed it to.
+  EXPECT_EQ(Window().focusWidget(), Button(kConvertButtonId)) << "back where it was";
+  QTest::keyClick(Window().focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_TRUE(Window().isVisible());
 }
 
 TEST_F(MainWindowTest, AboutBoxFromF1AndFromTheContextMenu) {
@@ -487,6 +511,92 @@ TEST_F(MainWindowTest, AboutBoxFromF1AndFromTheContextMenu) {
   ServeUntil([&] { return seen.size() == 2; }, std::chrono::seconds(5));
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_TRUE(Window().isVisible()) << "closing the About box leaves the window as it was";
+}
+
+// The window reads the file by the rules --set keeps: values that would
+// turn every page black or run outside any sense are told and left at their
+// defaults, keys that are no setting are named with their lines.
+TEST_F(MainWindowTest, SettingsFileValuesNoReaderTakesAreToldAtStartUpAndNotUsed) {
+  WriteSettingsFile(
+      "\xEF\xBB\xBF[output]\r\ndeviceWidth=700\r\n[general]\r\nnumberOfThreads=0\r\n"
+      "[Color]\r\ntargetPixels=000000\r\n[ImageProcessing]\r\ntightness=-3\r\n"
+      "Tightness=2\r\n");
+  MessageCatcher messages;
+  OpenWindow();
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  const std::string text = messages.Texts()[0];
+  for (const char* told : {"general.numberOfThreads: 0", "Color.targetPixels: 000000",
+                           "ImageProcessing.tightness: -3",
+                           "defaults.ini(9): \"ImageProcessing.Tightness\" is no setting"}) {
+    EXPECT_NE(text.find(told), std::string::npos) << told << "\n" << text;
+  }
+  EXPECT_EQ(Window().Settings().deviceWidth, 700) << "the rest is taken, the mark too";
+  EXPECT_EQ(Window().Settings().numberOfThreads, DefaultThreadCount());
+  EXPECT_EQ(Window().Settings().targetPixels, ConversionSettings().targetPixels);
+  EXPECT_EQ(Window().Settings().tightness, 0);
+}
+
+// A colour table typed as a colour picker writes it converts in those
+// grays, not in black.
+TEST_F(MainWindowTest, AColourTableOfHashColoursConvertsInItsGrays) {
+  const std::string series = m_scratch / "Series";
+  WritePage(series + "/Vol 1/a.png");
+  AddDirectory(series);
+  OptionsDlg& options = Window().OptionsDialog();
+  options.Create();
+  options.show();
+  options.SetControlText(kColorTableEditId, "#000000, #808080, #FFFFFF");
+  options.ControlAs<QAbstractButton>(kApplyButtonId)->click();
+  options.hide();
+  ASSERT_EQ(Window().Settings().targetPixels, (std::vector<int>{0, 128, 255}));
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  const QImage page(QString::fromStdString(series + "_Processed/Vol 1/000000.png"));
+  ASSERT_FALSE(page.isNull());
+  std::set<int> grays;
+  const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < gray.height(); ++y) {
+    for (int x = 0; x < gray.width(); ++x) grays.insert(gray.constScanLine(y)[x]);
+  }
+  EXPECT_EQ(grays, (std::set<int>{0, 128, 255}));
+}
+
+// "All image types" changes what counts as a page: the tree and its count
+// follow at once, the folders the user unticked stay unticked, and the run
+// counts up to the new total, not beyond it.
+TEST_F(MainWindowTest, AllImageTypesRescansTheTreeKeepingWhatWasUnticked) {
+  const std::string series = m_scratch / "Series";
+  WritePage(series + "/Vol 1/a.png");
+  WritePage(series + "/Vol 2/a.png");
+  QImage bitmap(60, 80, QImage::Format_Grayscale8);
+  bitmap.fill(100);
+  for (const char* name : {"/Vol 1/b.bmp", "/Vol 1/c.bmp", "/Vol 1/d.bmp", "/Vol 2/b.bmp"}) {
+    ASSERT_TRUE(bitmap.save(QString::fromStdString(series + name), "BMP"));
+  }
+  AddDirectory(series);
+  ASSERT_EQ(Window().ImageCount(), 2);
+  Item("Vol 2")->setCheckState(0, Qt::Unchecked);
+
+  MoreOptionsDlg& more = Window().MoreOptionsDialog();
+  more.Create();
+  more.show();
+  more.SetCheck(kAllImageTypesCheckId, true);
+  more.ControlAs<QAbstractButton>(kMoreApplyButtonId)->click();
+  more.hide();
+  EXPECT_EQ(Window().ImageCount(), 6);
+  EXPECT_EQ(Label(kProcessedLabelId), "0/6");
+  ASSERT_NE(Item("Vol 2"), nullptr);
+  EXPECT_EQ(Item("Vol 2")->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(Item("Vol 1")->checkState(0), Qt::Checked);
+
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  int done = -1;
+  int total = -1;
+  ASSERT_EQ(std::sscanf(Label(kProcessedLabelId).c_str(), "%d/%d", &done, &total), 2);
+  EXPECT_LE(done, total) << Label(kProcessedLabelId);
+  EXPECT_EQ(CountFiles(series + "_Processed/Vol 1", ".png"), 4);
+  EXPECT_FALSE(fs::exists(series + "_Processed/Vol 2"));
 }
 
 TEST_F(MainWindowTest, AnUnreadableSettingsFileIsToldAtStartUpAndTheProgramGoesOn) {

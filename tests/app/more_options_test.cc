@@ -214,6 +214,8 @@ TEST_F(MoreOptionsTest, ChoosingADeviceSetsTheScreenSizeThatSettingsShows) {
     EXPECT_EQ(settings.deviceWidth, color->width);
     EXPECT_TRUE(settings.keepColorPictures);
     EXPECT_TRUE(Options().IsChecked(kPreserveColorCheckId));
+    EXPECT_TRUE(Options().Control(kPreserveColorCheckId)->isEnabled())
+        << "ticked and in force: not greyed out";
   }
 
   // "(none)" forgets the device and keeps the size.

@@ -1,5 +1,6 @@
 #include "app/options_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include "app_test_support.h"
 #include "batch/run_request.h"
 #include "platform/template_dialog.h"
+#include "settings/setting_overrides.h"
 
 namespace {
 
@@ -201,7 +203,8 @@ TEST_F(OptionsDialogTest, DisabledBoxesAreAppliedAsTheyStand) {
   Click(kKeepOriginalColorsCheckId);
   Click(kPreserveColorCheckId);
   Click(kKeepOriginalColorsCheckId);
-  ASSERT_FALSE(Enabled(kPreserveColorCheckId));
+  ASSERT_FALSE(Enabled(kDitherCheckId) && !Enabled(kColorTableEditId));
+  ASSERT_TRUE(Enabled(kPreserveColorCheckId)) << "ticked, it works alone: it stays within reach";
   Click(kApplyButtonId);
   EXPECT_TRUE(m_settings.keepColorPictures);
   EXPECT_FALSE(m_settings.keepOriginalColors);
@@ -240,19 +243,166 @@ TEST_F(OptionsDialogTest, ColourTableRoundTrip) {
   EXPECT_EQ(Text(kColorTableEditId), "000000, 808080, FFFFFF");
 }
 
+// No reader of the settings lets these in (see the file's test below); set
+// by code, they are brought inside.
 TEST_F(OptionsDialogTest, ValuesOutsideTheControlsRangesAreBroughtInside) {
-  m_settings.pixelThreshold = 200;
+  m_settings.pixelThreshold = 300;
   m_settings.tightness = -3;
   m_settings.imageInterpolation = 9;
   Open();
-  EXPECT_EQ(Trackbar(kThresholdTrackbarId)->value(), 150);
-  EXPECT_EQ(Text(kThresholdLabelId), "150");
+  EXPECT_EQ(Trackbar(kThresholdTrackbarId)->value(), 255);
+  EXPECT_EQ(Text(kThresholdLabelId), "255");
   EXPECT_EQ(Trackbar(kTightnessTrackbarId)->value(), 0);
   EXPECT_EQ(List()->currentIndex(), -1) << "no item for 9";
   Click(kApplyButtonId);
-  EXPECT_EQ(m_settings.pixelThreshold, 150);
+  EXPECT_EQ(m_settings.pixelThreshold, 255);
   EXPECT_EQ(m_settings.tightness, 0);
   EXPECT_EQ(m_settings.imageInterpolation, 0);
+}
+
+// The trackbars cover every value the settings file takes: values the
+// file holds come back unchanged from Apply and save, however far beyond
+// what the dialog once offered; the ones no reader takes are told at
+// loading and never reach the dialog.
+TEST_F(OptionsDialogTest, ApplyAndSaveGivesBackTheFilesValuesUntouched) {
+  const struct {
+    const char* file;
+    int tightness, tolerance, threshold;
+    bool told;
+  } cases[] = {
+      {"tightness=25\r\ndetectionTolerance=40\r\npixelThreshold=200\r\n", 25, 40, 200, false},
+      {"tightness=100\r\ndetectionTolerance=100\r\npixelThreshold=0\r\n", 100, 100, 0, false},
+      {"tightness=-3\r\ndetectionTolerance=101\r\npixelThreshold=300\r\n", 0, 0, 80, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    m_settings = ConversionSettings();
+    m_settings.numberOfThreads = DefaultThreadCount();
+    {
+      std::FILE* file = std::fopen("defaults.ini", "wb");
+      std::fputs((std::string("[ImageProcessing]\r\n") + c.file).c_str(), file);
+      std::fclose(file);
+    }
+    MessageCatcher messages;
+    m_dialog.LoadSettingsFile("defaults.ini");
+    ASSERT_EQ(messages.Messages().size(), c.told ? 1u : 0u);
+    if (c.told) {
+      for (const char* value : {"ImageProcessing.tightness: -3",
+                                "ImageProcessing.detectionTolerance: 101",
+                                "ImageProcessing.pixelThreshold: 300"}) {
+        EXPECT_NE(messages.Texts()[0].find(value), std::string::npos) << messages.Texts()[0];
+      }
+    }
+    const ConversionSettings loaded = m_settings;
+    EXPECT_EQ(loaded.tightness, c.tightness);
+    EXPECT_EQ(loaded.detectionTolerance, c.tolerance);
+    EXPECT_EQ(loaded.pixelThreshold, c.threshold);
+    Open();
+    EXPECT_EQ(Trackbar(kTightnessTrackbarId)->value(), c.tightness);
+    EXPECT_EQ(Trackbar(kToleranceTrackbarId)->value(), c.tolerance);
+    EXPECT_EQ(Trackbar(kThresholdTrackbarId)->value(), c.threshold);
+    Click(kIdOk);
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_EQ(SettingValues(m_settings), SettingValues(loaded))
+        << "nothing the user did not touch changed";
+    const std::string saved = ReadFile("defaults.ini");
+    for (const std::string& line : {"tightness=" + std::to_string(c.tightness),
+                                   "detectionTolerance=" + std::to_string(c.tolerance),
+                                   "pixelThreshold=" + std::to_string(c.threshold)}) {
+      EXPECT_NE(saved.find(line + "\r\n"), std::string::npos) << line << "\n" << saved;
+    }
+  }
+}
+
+// A table that would turn every page black (empty, a typo, one level) is
+// told and nothing is applied; "#RRGGBB" entries are taken as colours.
+TEST_F(OptionsDialogTest, AColourTableNoReaderTakesIsToldAndNothingApplied) {
+  const struct {
+    const char* typed;
+    const char* told;  // nullptr: taken
+    std::vector<int> levels;
+  } cases[] = {
+      {"", "no colour given", {}},
+      {"zzz, 808080", "\"zzz\" is no hexadecimal colour", {}},
+      {"000000", "only one gray level", {}},
+      {"000000, 000000, 000000", "only one gray level", {}},
+      {"#000000, #808080, #FFFFFF", nullptr, {0, 128, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const int button : {int{kApplyButtonId}, int{kIdOk}}) {
+      m_settings = ConversionSettings();
+      {
+        std::FILE* file = std::fopen("defaults.ini", "wb");
+        std::fclose(file);
+      }
+      Open();
+      Type(kDeviceWidthEditId, "1000");
+      Type(kColorTableEditId, c.typed);
+      MessageCatcher messages;
+      Click(button);
+      if (c.told) {
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_NE(messages.Texts()[0].find(c.told), std::string::npos) << messages.Texts()[0];
+        EXPECT_EQ(messages.Messages()[0].owner, &m_dialog);
+        EXPECT_TRUE(m_dialog.isVisible()) << "kept open to mend the table";
+        EXPECT_EQ(SettingValues(m_settings), SettingValues(ConversionSettings()))
+            << "nothing applied";
+        EXPECT_EQ(ReadFile("defaults.ini"), "") << "nothing saved";
+      } else {
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_EQ(m_settings.targetPixels, c.levels);
+        EXPECT_EQ(m_settings.deviceWidth, 1000);
+      }
+      m_dialog.hide();
+    }
+  }
+}
+
+// Tab follows the layout: down the colour options and the image processing
+// below them, down the output settings, then the buttons row by row. The
+// first stop has the focus.
+TEST_F(OptionsDialogTest, TabGoesAsTheLayoutReads) {
+  Open();
+  QApplication::setActiveWindow(&m_dialog);
+  ASSERT_TRUE(ServeUntil([&] { return m_dialog.isActiveWindow(); }));
+  // Preserve colour and the crusher options are disabled: passed over.
+  const std::vector<int> expected = {
+      kKeepOriginalColorsCheckId, kColorTableEditId,    kDitherCheckId,
+      kRotateLandscapeCheckId,    kInterpolationListId, kRemoveBlanksCheckId,
+      kTightnessTrackbarId,       kToleranceTrackbarId, kThresholdTrackbarId,
+      kUsePngcrushCheckId,        kLandscapeOutputCheckId, kKindleFilesCheckId,
+      kDeviceHeightEditId,        kDeviceWidthEditId,   kThreadsEditId,
+      kIdOk,                      kApplyButtonId,       kIdCancel,
+      kMoreOptionsButtonId,       kLoadDefaultsButtonId, kKeepOriginalColorsCheckId,
+  };
+  std::vector<int> order;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (const int id : expected) {
+      if (QApplication::focusWidget() == m_dialog.Control(id)) {
+        order.push_back(id);
+        break;
+      }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, expected);
+}
+
+// A colour device ticks "Preserve color images", which then works without
+// "Keep original image colors": it is not greyed out, and can be unticked.
+TEST_F(OptionsDialogTest, PreserveColourTickedByADeviceCanBeUnticked) {
+  m_settings.keepColorPictures = true;
+  Open();
+  EXPECT_TRUE(Check(kPreserveColorCheckId)->isChecked());
+  EXPECT_FALSE(Check(kKeepOriginalColorsCheckId)->isChecked());
+  ASSERT_TRUE(Enabled(kPreserveColorCheckId));
+  Click(kPreserveColorCheckId);
+  Click(kApplyButtonId);
+  EXPECT_FALSE(m_settings.keepColorPictures);
+  m_dialog.hide();
+  Open();
+  EXPECT_FALSE(Enabled(kPreserveColorCheckId)) << "unticked, it waits for Keep original again";
 }
 
 TEST_F(OptionsDialogTest, MovingAnyTrackbarRefreshesAllThreeLabels) {

@@ -59,6 +59,39 @@ TEST(RunEndText, ListsTheBatchGroupsWithTheScansSkippedFoldersFirst) {
   EXPECT_NE(text->find("2 folders were skipped:"), std::string::npos) << *text;
 }
 
+// A full output disk: the window counts the pages the command line's summary
+// counts (converted, failed, not converted), never "0 of 0".
+TEST(RunEndText, CountsThePagesAFullDiskLeftAsTheCommandLineDoes) {
+  struct Case {
+    int converted, failed, notConverted;
+    bool outputFull;
+    const char* heading;
+  } cases[] = {
+      {0, 0, 108, true,
+       "The conversion is over: 0 of 108 pages converted.\n"
+       "The output file system is full: the run stopped after the pages in flight.\n"
+       "Pages not converted: 108 (the run stopped first)."},
+      {40, 2, 66, true,
+       "The conversion is over: 40 of 108 pages converted.\n"
+       "The output file system is full: the run stopped after the pages in flight.\n"
+       "Pages not converted: 66 (the run stopped first)."},
+      // A book that could not be written leaves its pages unconverted too.
+      {5, 0, 3, false, "The conversion is over: 5 of 8 pages converted.\nPages not converted: 3."},
+  };
+  for (const Case& c : cases) {
+    RunSummary summary;
+    summary.pagesConverted = c.converted;
+    summary.pagesFailed = c.failed;
+    summary.pagesNotConverted = c.notConverted;
+    summary.pagesFound = c.converted + c.failed + c.notConverted;
+    summary.outputFull = c.outputFull;
+    summary.problems.push_back({Kind::OutputFull, "/out", "No space left on device"});
+    const auto text = RunEndText(summary, {}, false);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind(std::string(c.heading) + "\n\n", 0), 0u) << *text;
+  }
+}
+
 TEST(ReportGroupsText, ListsTheFirstLinesOfEachGroupAndCountsTheRest) {
   ReportGroup many{"12 pages could not be converted:", {}};
   for (int i = 0; i < 12; ++i) many.lines.push_back("p" + std::to_string(i) + ": bad");

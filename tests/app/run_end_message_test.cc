@@ -11,7 +11,10 @@ class RunEndMessageTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    Window().SetFolderOpener([this](const std::string& folder) { m_opened.push_back(folder); });
+    Window().SetFolderOpener([this](const std::string& folder) {
+      m_opened.push_back(folder);
+      return true;
+    });
   }
   // The message box the window shows without holding it up, or nullptr.
   QMessageBox* Notice() {
@@ -48,7 +51,10 @@ TEST_F(RunEndMessageTest, SaysHowManyBooksWentWhereWithAButtonToOpenTheFolder) {
     if (c.brokenPage) std::ofstream(series + "/Vol 2/b.png") << "not an image";
     WriteSettingsFile((std::string("[output]\r\nformat=") + c.format + "\r\n").c_str());
     OpenWindow();
-    Window().SetFolderOpener([this](const std::string& folder) { m_opened.push_back(folder); });
+    Window().SetFolderOpener([this](const std::string& folder) {
+      m_opened.push_back(folder);
+      return true;
+    });
     m_opened.clear();
     AddDirectory(series);
     const std::string expected = "2 books written to " + series + "_Processed.";
@@ -111,5 +117,54 @@ TEST_F(RunEndMessageTest, ClosingWhileCrushingSaysWhichPagesWereKeptUnshrunk) {
   EXPECT_FALSE(Window().isVisible());
   ASSERT_EQ(messages.Messages().size(), 1u);
   EXPECT_NE(messages.Texts()[0].find("Pages crushed: 0 (3 kept unshrunk)"), std::string::npos)
+      << messages.Texts()[0];
+}
+
+// The books line of a clean run: Esc and the close box close it as its OK
+// does, and a later run's line takes its place rather than piling up.
+TEST_F(RunEndMessageTest, OneNoticeAtATimeAndEscOrTheCloseBoxCloseIt) {
+  const std::string series = m_scratch / "Series";
+  WritePage(series + "/Vol 1/a.png");
+  AddDirectory(series);
+  for (const char* closing : {"", "Esc", "close box"}) {
+    SCOPED_TRACE(closing);
+    Convert();
+    ASSERT_TRUE(WaitForRunEnd());
+    const auto notices = [&] {
+      int visible = 0;
+      for (QMessageBox* box : Window().findChildren<QMessageBox*>()) visible += box->isVisible();
+      return visible;
+    };
+    ASSERT_TRUE(ServeUntil([&] { return notices() == 1; })) << "one notice, the newest";
+    if (std::string(closing) == "Esc") {
+      QTest::keyClick(Notice(), Qt::Key_Escape);
+    } else if (std::string(closing) == "close box") {
+      Notice()->close();  // what the close box asks of it
+    } else {
+      continue;  // left open: the next run's replaces it
+    }
+    EXPECT_TRUE(ServeUntil([&] { return Notice() == nullptr; })) << closing;
+  }
+}
+
+// "Open folder" on a desktop with no file manager says so.
+TEST_F(RunEndMessageTest, OpenFolderWithoutAFileManagerSaysSo) {
+  Window().SetFolderOpener([this](const std::string& folder) {
+    m_opened.push_back(folder);
+    return false;
+  });
+  const std::string series = m_scratch / "Series";
+  WritePage(series + "/Vol 1/a.png");
+  AddDirectory(series);
+  Convert();
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(ServeUntil([&] { return Notice() != nullptr; }));
+  MessageCatcher messages;
+  OpenFolderButton(*Notice())->click();
+  ASSERT_TRUE(ServeUntil([&] { return !messages.Messages().empty(); }));
+  EXPECT_EQ(m_opened, std::vector<std::string>{series + "_Processed"});
+  EXPECT_NE(messages.Texts()[0].find("No file manager could be started to show " + series +
+                                     "_Processed"),
+            std::string::npos)
       << messages.Texts()[0];
 }

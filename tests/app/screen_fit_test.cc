@@ -2,6 +2,8 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QPushButton>
 
 #include "app/about_dlg.h"
 #include "app/main_window_template.h"
@@ -9,6 +11,7 @@
 #include "app/options_dlg.h"
 #include "app/preview_dlg.h"
 #include "app_test_support.h"
+#include "platform/folder_dialog.h"
 #include "platform/template_screen_fit.h"
 
 namespace {
@@ -71,5 +74,36 @@ TEST(ScreenFit, ALargeScreenKeepsTheFontAndTheSize) {
     small->Create();
     EXPECT_LE(small->font().pointSizeF(), roomy->font().pointSizeF()) << maker.name;
     EXPECT_LE(small->width(), roomy->width()) << maker.name;
+  }
+}
+
+// The folder dialogs on a 1024 x 768 screen at 2x (512 x 384 logical), and
+// on roomier ones: the dialog, frame allowed for, lies wholly on the free
+// part of the screen, and so do Choose and Cancel.
+TEST(ScreenFit, TheFolderDialogFitsTheScreenItOpensOn) {
+  const QRect screens[] = {{0, 0, 512, 384}, {0, 24, 640, 456}, {1920, 0, 1024, 768}};
+  for (const QRect& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()) +
+                 " at " + std::to_string(screen.x()));
+    QWidget owner;
+    owner.setGeometry(screen.adjusted(10, 40, -10, -10));
+    std::unique_ptr<QFileDialog> dialog = MakeFolderDialog(&owner, "Select Folder", screen);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog->windowTitle(), "Select Folder");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    dialog->show();
+    ASSERT_TRUE(ServeUntil([&] { return dialog->isVisible(); }));
+    const QRect frame(dialog->pos(),
+                      dialog->size() + QSize(kFrameAllowanceWidth, kFrameAllowanceHeight));
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
+                                        << " x " << frame.height();
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    ASSERT_GE(buttons.size(), 2);
+    for (QPushButton* button : buttons) {
+      if (!button->isVisible()) continue;
+      const QRect inDialog(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(dialog->rect().contains(inDialog)) << button->text().toStdString();
+    }
+    dialog->hide();
   }
 }

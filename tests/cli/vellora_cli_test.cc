@@ -219,6 +219,7 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
   WriteText(m_temp / "garbage.ini", "[output\ndeviceWidth=30\n");
   WriteText(m_temp / "table.ini", "[Color]\ntargetPixels=zzz\n");
   WriteText(m_temp / "overflow.ini", "[output]\ndeviceWidth=99999999999\n");
+  WriteText(m_temp / "ranges.ini", "[ImageProcessing]\ntightness=-3\n");
   WriteText(m_temp / "Book.cbz", "not read: refused first");
   WriteText(m_temp / "notes.txt", "text");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -234,6 +235,11 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"--set", "output.deviceWidth=99999999999", "S"}, "99999999999"},
       {{"--set", "Color.targetPixels=", "S"}, "no colour given"},
       {{"--set", "Color.targetPixels=12,zz", "S"}, "\"zz\" is no hexadecimal colour"},
+      {{"--set", "Color.targetPixels=000000", "S"}, "only one gray level"},
+      {{"--set", "ImageProcessing.detectionTolerance=101", "S"}, "from 0 to 100"},
+      {{"--set", "ImageProcessing.pixelThreshold=300", "S"}, "from 0 to 255"},
+      {{"--set", "ImageProcessing.tightness=-3", "S"}, "from 0 to 100"},
+      {{"-s", "ranges.ini", "S"}, "ImageProcessing.tightness: -3"},
       {{"--set", "output.device=nope", "S"}, "see --list-devices"},
       {{"--device", "nope", "S"}, "unknown device \"nope\"; see --list-devices"},
       {{"--format", "mobi", "S"}, "folder, cbz, epub, kepub, azw3 or pdf"},
@@ -431,6 +437,28 @@ TEST_F(VelloraCliTest, TakesSettingsFromTheFileThenSetThenShortForms) {
   EXPECT_EQ(broken.status, 0);
   EXPECT_TRUE(Contains(broken.err, "defaults.ini")) << broken.err;
   EXPECT_EQ(PngSize(m_temp / "Out2/S/000000.png").second, 30);
+}
+
+// The file keeps to the ranges --set keeps to: a defaults.ini that merely
+// lies there has its bad values told and left at their defaults; a key that
+// is no setting is named with its line; a byte order mark changes nothing.
+TEST_F(VelloraCliTest, TellsTheDefaultFilesValuesOutOfRangeAndKeysThatAreNoSetting) {
+  WriteText(m_temp / "defaults.ini",
+            "\xEF\xBB\xBF[output]\r\ndeviceHeight=40\r\nDeviceWidth=30\r\n"
+            "[general]\r\nnumberOfThreads=0\r\n[Color]\r\ntargetPixels=000000\r\n"
+            "[ImageProcessing]\r\ndetectionTolerance=101\r\n");
+  const CliResult run = Run({"S"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngSize(Output() + "/S/000000.png").second, 40) << "the mark hides no line";
+  for (const char* told : {"general.numberOfThreads: 0", "Color.targetPixels: 000000",
+                           "ImageProcessing.detectionTolerance: 101",
+                           "defaults.ini(3): \"output.DeviceWidth\" is no setting"}) {
+    EXPECT_TRUE(Contains(run.err, told)) << told << "\n" << run.err;
+  }
+  // The pages kept their gray levels, not the one black level.
+  const std::string saved = SavedSettings({});
+  EXPECT_TRUE(Contains(saved, "targetPixels=000000,111111,")) << saved;
+  EXPECT_TRUE(Contains(saved, "detectionTolerance=0\r\n")) << saved;
 }
 
 struct OptionCase {

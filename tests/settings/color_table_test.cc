@@ -29,6 +29,10 @@ TEST(ParseColorTable, ReadsEntriesAsTheirLastTwoHexDigitsSorted) {
       {"000000, 111111, AAAAAA", {0, 17, 170}},
       // Reading stops at the first non-hex character.
       {"12xyz", {18}},
+      // A colour picker's "#RRGGBB".
+      {"#000000, #808080,#FFFFFF", {0, 128, 255}},
+      {" #7f", {127}},
+      {"##80", {0}},
       {"fff00g", {0}},
       {"80 80", {128}},
       {"0x1f", {0}},
@@ -57,9 +61,10 @@ TEST(ParseColorTable, DefaultTextGivesTheRecordsDefaultLevels) {
 
 // Each of these reads as some table, and the bad ones as black pages:
 // the strict readers must tell them apart.
-TEST(ColorTableProblem, AcceptsHexEntriesOnlyAndAtLeastOne) {
-  for (const char* good : {"000000", "ff", "000000, 111111, AAAAAA", " 7f\t", "a1b2c3,000000",
-                           "123456789abcdef0123"}) {
+TEST(ColorTableProblem, AcceptsHexEntriesOnlyAndAtLeastTwoLevels) {
+  for (const char* good : {"000000,ffffff", "ff,0", "000000, 111111, AAAAAA", " 7f\t,80",
+                           "a1b2c3,000000", "123456789abcdef0123,00",
+                           "#000000, #808080, #FFFFFF", "#00,ff"}) {
     EXPECT_EQ(ColorTableProblem(good), std::nullopt) << '"' << good << '"';
   }
   const std::pair<const char*, const char*> bad[] = {
@@ -67,8 +72,12 @@ TEST(ColorTableProblem, AcceptsHexEntriesOnlyAndAtLeastOne) {
       {"zzz", "\"zzz\""},             {"12,zz", "\"zz\""},
       {"10,,20", "\"\""},             {",", "\"\""},
       {"80 80", "\"80 80\""},         {"0x1f", "\"0x1f\""},
-      {"-1", "\"-1\""},               {"#808080", "\"#808080\""},
-      {"ffffff,000000,", "\"\""},
+      {"-1", "\"-1\""},               {"##808080", "\"##808080\""},
+      {"ffffff,000000,", "\"\""},     {"# 80,00", "\"# 80\""},
+      // One gray level paints every page in it.
+      {"000000", "only one gray level"}, {"ff", "only one gray level"},
+      {"#808080", "only one gray level"}, {"000000,000000", "only one gray level"},
+      {"a1b2c3,c3", "only one gray level"},
   };
   for (const auto& [text, named] : bad) {
     const std::optional<std::string> problem = ColorTableProblem(text);

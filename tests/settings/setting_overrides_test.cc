@@ -22,8 +22,15 @@ struct OverrideCase {
 TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
   const OverrideCase cases[] = {
       {"ImageProcessing.tightness", "3", [](ConversionSettings& s) { s.tightness = 3; }},
-      {"ImageProcessing.pixelThreshold", "-300",
-       [](ConversionSettings& s) { s.pixelThreshold = -300; }},
+      {"ImageProcessing.pixelThreshold", "255",
+       [](ConversionSettings& s) { s.pixelThreshold = 255; }},
+      {"ImageProcessing.tightness", "100", [](ConversionSettings& s) { s.tightness = 100; }},
+      {"ImageProcessing.detectionTolerance", "40",
+       [](ConversionSettings& s) { s.detectionTolerance = 40; }},
+      {"ImageProcessing.imageInterpolation", "1",
+       [](ConversionSettings& s) { s.imageInterpolation = 1; }},
+      {"Color.targetPixels", "#000000, #808080, #FFFFFF",
+       [](ConversionSettings& s) { s.targetPixels = {0, 128, 255}; }},
       {"general.numberOfThreads", "2", [](ConversionSettings& s) { s.numberOfThreads = 2; }},
       {"ImageProcessing.removeBlanks", "0", [](ConversionSettings& s) { s.removeBlanks = 0; }},
       {"output.usePngcrush", "1", [](ConversionSettings& s) { s.usePngcrush = true; }},
@@ -145,6 +152,20 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
       {"Color.targetPixels", "",
        "Color.targetPixels: no colour given: the table takes hexadecimal colours such as "
        "000000,808080,FFFFFF"},
+      {"Color.targetPixels", "000000",
+       "Color.targetPixels: \"000000\" names only one gray level: the table needs at least "
+       "two, such as 000000,FFFFFF"},
+      // Each key's range, from the one table every reader keeps to.
+      {"ImageProcessing.pixelThreshold", "-300",
+       "ImageProcessing.pixelThreshold takes a number from 0 to 255, not \"-300\""},
+      {"ImageProcessing.pixelThreshold", "300",
+       "ImageProcessing.pixelThreshold takes a number from 0 to 255, not \"300\""},
+      {"ImageProcessing.detectionTolerance", "101",
+       "ImageProcessing.detectionTolerance takes a number from 0 to 100, not \"101\""},
+      {"ImageProcessing.tightness", "-3",
+       "ImageProcessing.tightness takes a number from 0 to 100, not \"-3\""},
+      {"ImageProcessing.imageInterpolation", "0",
+       "ImageProcessing.imageInterpolation takes a number from 1 to 6, not \"0\""},
       {"output.device", "no-such-reader", "unknown device \"no-such-reader\""},
   };
   for (const RejectedCase& c : cases) {

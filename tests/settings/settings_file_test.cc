@@ -212,6 +212,23 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
        [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},
       {"empty colour table", "[Color]\ntargetPixels=\n", {"Color.targetPixels: "},
        [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},
+      {"values outside their keys' ranges",
+       "[general]\nnumberOfThreads=0\n[Color]\ntargetPixels=000000\n[ImageProcessing]\n"
+       "imageInterpolation=9\ntightness=-3\ndetectionTolerance=101\npixelThreshold=300\n",
+       {"general.numberOfThreads: 0", "Color.targetPixels: 000000",
+        "ImageProcessing.imageInterpolation: 9", "ImageProcessing.tightness: -3",
+        "ImageProcessing.detectionTolerance: 101", "ImageProcessing.pixelThreshold: 300"},
+       [&](ConversionSettings& s) { s.targetPixels = ChangedSettings().targetPixels; }},
+      {"values inside their ranges, beyond what the dialog once offered",
+       "[ImageProcessing]\ntightness=25\ndetectionTolerance=40\npixelThreshold=200\n"
+       "[Color]\ntargetPixels=#000000, #808080, #FFFFFF\n",
+       {},
+       [](ConversionSettings& s) {
+         s.tightness = 25;
+         s.detectionTolerance = 40;
+         s.pixelThreshold = 200;
+         s.targetPixels = {0, 128, 255};
+       }},
   };
   for (const StrictCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +244,62 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
     EXPECT_EQ(rejected, c.rejected);
     EXPECT_EQ(settings, expected);
   }
+}
+
+// A byte order mark, as editors on Windows write one, is no part of the
+// first line, for either reading.
+TEST_F(SettingsFileTest, AByteOrderMarkIsReadAsNothing) {
+  const std::string file = PathOf("defaults.ini");
+  WriteBytes(file, "\xEF\xBB\xBF[output]\r\ndeviceWidth=1000\r\n");
+  ConversionSettings expected = ChangedSettings();
+  expected.targetPixels = ConversionSettings().targetPixels;  // no table: the default one
+  expected.deviceWidth = 1000;
+  ConversionSettings lenient = ChangedSettings();
+  EXPECT_EQ(LoadSettingsFile(lenient, file), std::nullopt);
+  EXPECT_EQ(lenient, expected);
+  ConversionSettings strict = ChangedSettings();
+  std::vector<std::string> rejected;
+  std::vector<std::string> unknown;
+  EXPECT_EQ(LoadSettingsFile(strict, file, &rejected, &unknown), std::nullopt);
+  EXPECT_EQ(strict, expected);
+  EXPECT_TRUE(rejected.empty());
+  EXPECT_TRUE(unknown.empty()) << unknown.front();
+  // Only at the start: elsewhere it is part of a line, as any other bytes.
+  WriteBytes(file, "[output]\r\n\xEF\xBB\xBF[general]\r\n");
+  EXPECT_EQ(LoadSettingsFile(strict, file), file + "(2): '=' character not found in line");
+}
+
+// Keys the reading does not know are ignored, as they always were, but
+// named with their line, and the setting they likely mean.
+TEST_F(SettingsFileTest, KeysThatAreNoSettingAreListedWithTheirLines) {
+  const std::string file = PathOf("defaults.ini");
+  WriteBytes(file,
+             "tightness=3\r\n; note\r\n# note\r\n[Output]\r\ndeviceHeight=1200\r\n"
+             "[output]\r\n DeviceWidth = 1 \r\ndeviceWidth=1000\r\nbar=2\r\n\r\n[extra]\r\nfoo=1\r\n");
+  ConversionSettings settings = ChangedSettings();
+  std::vector<std::string> rejected;
+  std::vector<std::string> unknown;
+  EXPECT_EQ(LoadSettingsFile(settings, file, &rejected, &unknown), std::nullopt);
+  ConversionSettings expected = ChangedSettings();
+  expected.targetPixels = ConversionSettings().targetPixels;
+  expected.deviceWidth = 1000;
+  EXPECT_EQ(settings, expected);
+  EXPECT_TRUE(rejected.empty());
+  const std::vector<std::string> lines = {
+      file + "(1): \"tightness\" stands before any section and is ignored (it belongs under "
+             "[ImageProcessing])",
+      file + "(5): \"Output.deviceHeight\" is no setting and is ignored (names count with "
+             "their case: output.deviceHeight)",
+      file + "(7): \"output.DeviceWidth\" is no setting and is ignored (names count with "
+             "their case: output.deviceWidth)",
+      file + "(9): \"output.bar\" is no setting and is ignored",
+      file + "(12): \"extra.foo\" is no setting and is ignored",
+  };
+  EXPECT_EQ(unknown, lines);
+  // Without a list to fill, the reading is the same and says nothing.
+  ConversionSettings quiet = ChangedSettings();
+  EXPECT_EQ(LoadSettingsFile(quiet, file, &rejected), std::nullopt);
+  EXPECT_EQ(quiet, expected);
 }
 
 TEST_F(SettingsFileTest, StrictLoadCreatesNothingAndFailsAsTheLenientOneDoes) {
