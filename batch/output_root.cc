@@ -160,7 +160,7 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   if (m_disk.Stat(path, entry) != 0) return false;
   if (book.content.empty()) {
     // Recorded by an earlier version, which kept no content: its own rule.
-    if (entry.kind == DiskEntry::Kind::kFile) return m_format != BookFormat::kFolder;
+    if (entry.kind == DiskEntry::Kind::kFile) return BookFormatRowOf(m_format).oneFile;
     if (entry.kind != DiskEntry::Kind::kFolder) return false;
     std::vector<std::string> names;
     if (m_disk.List(path, names) != 0) return false;
@@ -346,10 +346,9 @@ void OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
 
 bool OutputRoot::SameFormat(const RecordedBook& book) const {
   const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
-  if (m_format == BookFormat::kFolder) return !bookFile;
-  // ".kepub.epub" ends in ".epub" too.
-  return bookFile && EndsWith(book.name, BookOutputName("", m_format)) &&
-         (m_format == BookFormat::kKepub || !EndsWith(book.name, BookOutputName("", BookFormat::kKepub)));
+  if (!bookFile) return !BookFormatRowOf(m_format).oneFile;
+  const BookFormatRow* format = FindBookFileFormat(book.name);
+  return format && format->format == m_format;
 }
 
 void OutputRoot::SettleStaleBooks(bool prune) {
