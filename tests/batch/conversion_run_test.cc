@@ -302,6 +302,25 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
   EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
 }
 
+// A format the table lacks (a hand-edited file the window read leniently)
+// refuses the run before anything is written; "auto" is a format.
+TEST_F(ConversionRunTest, DoesNotStartForAFormatItHasNoWriterFor) {
+  Page("p.png");
+  m_settings.format = "mobi";
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(m_observer.messages.size(), 1u);
+  EXPECT_EQ(m_observer.messages[0],
+            "The settings can not be used: format \"mobi\" is none of auto, folder, cbz, epub, "
+            "kepub, azw3 and pdf.");
+  EXPECT_FALSE(m_observer.started || m_observer.finished);
+  EXPECT_FALSE(fs::exists(Output()));
+
+  m_observer = RecordingObserver();
+  m_settings.format = "auto";
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(fs::is_directory(Output() + "/Series")) << "folder without a device";
+}
+
 TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
   for (const char* page : {"p.png", "Gone/a.png", "Gone/Inner/c.png", "Vol1/b.png", "Vol2/d.png"}) {
     Page(page);
