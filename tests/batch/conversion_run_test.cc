@@ -14,7 +14,7 @@
 #include "batch/folder_paths.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
-#include "source/image_files.h"
+#include "book/page_file.h"
 #include "platform/program_location.h"
 
 namespace {
@@ -578,7 +578,7 @@ TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
     const auto summary = Run();
     ASSERT_TRUE(summary) << c.spreads;
     std::set<std::string> expected = {"Series"};
-    for (std::size_t i = 0; i < c.pages; ++i) expected.insert("Series/" + PageFileName(static_cast<int>(i)));
+    for (std::size_t i = 0; i < c.pages; ++i) expected.insert("Series/" + PageEntryName(i));
     EXPECT_EQ(TreeOf(Output()), expected) << c.spreads;
     EXPECT_EQ(summary->pagesConverted, 3) << "pages count source pages";
   }

@@ -15,6 +15,7 @@
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -23,10 +24,16 @@ const std::string& PlainText() {
   return text;
 }
 
+// The format the file's first bytes name.
+PageFormat FormatOfFile(const std::string& path) {
+  const std::string bytes = encoded_pages::FileBytes(path);
+  return FormatFromBytes(encoded_pages::Data(bytes), bytes.size());
+}
+
 // What CImg's own readers give, with 16-bit samples reduced to their high
 // byte. Used as the reference for our readers.
 VImage LibraryRead(const std::string& path) {
-  if (FormatFromContent(path) == PageFormat::kPng) {
+  if (FormatOfFile(path) == PageFormat::kPng) {
     cimg_library::CImg<unsigned short> deep;
     unsigned int bits = 8;
     deep.load_png(path.c_str(), &bits);
@@ -162,16 +169,16 @@ TEST(ReadPage, RefusesHugeDimensionsBeforeDecoding) {
   }
 }
 
-// The standard PNG and JPEG test suites, corrupt files included, when the
-// shared corpus is present.
+// The standard PNG and JPEG test suites, corrupt files included, from the
+// shared corpus.
 TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
   int files = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
-    const std::string folder = CorpusFolder(suite);
-    if (!std::filesystem::is_directory(folder)) continue;
+    const std::string folder = test_support::RequireCorpus(suite);
+    if (folder.empty()) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
-      const PageFormat format = FormatFromContent(entry.path().string());
+      const PageFormat format = FormatOfFile(entry.path().string());
       if (format == PageFormat::kUnknown) {
         EXPECT_THROW(ReadPage(entry.path().string()), PageError) << entry.path();
         continue;
@@ -180,7 +187,7 @@ TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
       ++files;
     }
   }
-  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+  EXPECT_GT(files, 0);
 }
 
 // A page decoded from a file and from the same bytes in memory: the same
@@ -211,15 +218,15 @@ void ExpectMemoryDecodesLikeFile(const std::string& path) {
 TEST(DecodePage, MemoryDecodesLikeTheFileOnTheTestSuites) {
   int files = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
-    const std::string folder = CorpusFolder(suite);
-    if (!std::filesystem::is_directory(folder)) continue;
+    const std::string folder = test_support::RequireCorpus(suite);
+    if (folder.empty()) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       ExpectMemoryDecodesLikeFile(entry.path().string());
       ++files;
     }
   }
-  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+  EXPECT_GT(files, 0);
 }
 
 TEST(DecodePage, MemoryDecodesLikeTheFileForEveryFormat) {
