@@ -100,6 +100,26 @@ TEST(FormatsCli, TheReadmeNamesTheFormatsTheProgramLists) {
   EXPECT_NE(ReadmeLine("| `--list-formats` |"), "");
 }
 
+// The manual page's --format entry names the same words in the same order.
+TEST(FormatsCli, TheManualPageNamesTheFormatsTheProgramLists) {
+  TempFolder folder;
+  const Ran list = RunCli(folder, "--list-formats");
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::istringstream lines(ReadBytes(std::string(VELLORA_SOURCE_DIR) + "/packaging/man/vellora-cli.1"));
+  const std::string start = ".BR \\-\\-format \"";
+  std::string entry;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, start.size(), start) == 0) entry = line;
+  }
+  ASSERT_NE(entry, "") << "no --format entry";
+  std::vector<std::string> words;
+  for (std::size_t at = entry.find("\\fB"); at != std::string::npos; at = entry.find("\\fB", at)) {
+    at += 3;
+    words.push_back(entry.substr(at, entry.find("\\fR", at) - at));
+  }
+  EXPECT_EQ(words, FirstWords(list.out)) << entry;
+}
+
 // A colour page that stays colour only where colour is asked for.
 void WriteColourPage(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
