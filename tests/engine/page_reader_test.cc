@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,6 +146,28 @@ TEST(ReadPage, RejectsBrokenFilesWithTheirName) {
       ADD_FAILURE() << name;
     } catch (const PageError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(folder / name, 0), 0u) << error.what();
+    }
+  }
+}
+
+// A page file is read as the disk seam reads every file: a link at the
+// name, a folder or a FIFO is no page, and the reason names the system's error.
+TEST(ReadPage, ReadsOnlyARegularFileAtTheName) {
+  TempFolder folder;
+  NoisePage(16, 16, 1, 4).save_png((folder / "good.png").c_str());
+  std::filesystem::create_symlink(folder / "good.png", folder / "link.png");
+  std::filesystem::create_directory(folder / "folder.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  EXPECT_EQ(ReadPage(folder / "good.png").width(), 16);
+  const std::pair<const char*, int> cases[] = {
+      {"link.png", ELOOP}, {"folder.png", EISDIR}, {"fifo.png", EINVAL}, {"missing.png", ENOENT}};
+  for (const auto& [name, error] : cases) {
+    try {
+      ReadPage(folder / name);
+      ADD_FAILURE() << name;
+    } catch (const PageError& thrown) {
+      EXPECT_EQ(std::string(thrown.what()),
+                folder / name + ": cannot read file: " + std::strerror(error));
     }
   }
 }
