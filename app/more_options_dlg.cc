@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,18 +54,18 @@ void GroupByMaker(QComboBox& list) {
 }
 
 // The item showing `value`, or -1 (no item) for a value the list lacks.
-template <std::size_t N>
-int ChoiceIndex(const ListChoice (&choices)[N], const std::string& value) {
-  for (std::size_t i = 0; i < N; ++i) {
+template <typename Choices>
+int ChoiceIndex(const Choices& choices, const std::string& value) {
+  for (std::size_t i = 0; i < std::size(choices); ++i) {
     if (value == choices[i].value) return static_cast<int>(i);
   }
   return -1;
 }
 
 // An item left unchosen leaves the field as it was.
-template <std::size_t N>
-void TakeChoice(const ListChoice (&choices)[N], int index, std::string& field) {
-  if (index >= 0 && index < static_cast<int>(N)) field = choices[index].value;
+template <typename Choices>
+void TakeChoice(const Choices& choices, int index, std::string& field) {
+  if (index >= 0 && index < static_cast<int>(std::size(choices))) field = choices[index].value;
 }
 
 // As the settings file writes it, whatever the user's locale.
@@ -109,7 +110,7 @@ bool MoreOptionsDlg::OnInitDialog() {
 
 void MoreOptionsDlg::FillControls() {
   const ConversionSettings& settings = *m_pSettings;
-  m_formatList->setCurrentIndex(ChoiceIndex(kFormatChoices, settings.format));
+  m_formatList->setCurrentIndex(ChoiceIndex(FormatChoices(), settings.format));
   int device = 0;  // "(none)", also for an id the table no longer has
   const std::vector<DeviceProfile>& profiles = DeviceProfiles();
   for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -129,7 +130,7 @@ void MoreOptionsDlg::FillControls() {
 
 void MoreOptionsDlg::OnApply() {
   ConversionSettings& settings = *m_pSettings;
-  TakeChoice(kFormatChoices, m_formatList->currentIndex(), settings.format);
+  TakeChoice(FormatChoices(), m_formatList->currentIndex(), settings.format);
   TakeChoice(kSpreadChoices, m_spreadsList->currentIndex(), settings.spreads);
   TakeChoice(kLevelsChoices, m_levelsList->currentIndex(), settings.levels);
   TakeGamma(m_gammaEdit->text(), settings.gamma);
@@ -144,14 +145,8 @@ void MoreOptionsDlg::OnApply() {
     // Only a new choice sets the size: applying again must not undo a size
     // the settings file holds on purpose.
     if (settings.device != profile.id) {
-      settings.device = profile.id;
+      ApplyDevice(settings, profile);
       m_choseDevice = true;
-      settings.deviceWidth = profile.width;
-      settings.deviceHeight = profile.height;
-      // Colour belongs to the screen: a colour device brings it, and any
-      // other device takes it away again, or a gray screen would be sent
-      // the colour pages an earlier choice asked for.
-      settings.keepColorPictures = profile.color;
     }
   }
   settings.rightToLeft = m_rightToLeftCheck->isChecked();

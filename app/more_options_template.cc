@@ -1,15 +1,24 @@
 #include "app/more_options_template.h"
 
+#include "settings/book_formats.h"
+
 namespace {
 
-template <std::size_t N>
-std::vector<std::string> Texts(const ListChoice (&choices)[N]) {
+template <typename Choices>
+std::vector<std::string> Texts(const Choices& choices) {
   std::vector<std::string> texts;
   for (const ListChoice& choice : choices) texts.emplace_back(choice.text);
   return texts;
 }
 
 }  // namespace
+
+std::vector<ListChoice> FormatChoices() {
+  std::vector<ListChoice> choices;
+  for (const BookFormatRow& row : BookFormats()) choices.push_back({row.id, row.label});
+  choices.push_back({kAutoFormat, kAutoFormatLabel});
+  return choices;
+}
 
 DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices) {
   using K = ControlKind;
@@ -22,7 +31,7 @@ DialogTemplate MoreOptionsTemplate(const std::vector<std::string>& devices) {
   dialog.height = 244;
   dialog.controls = {
       {kNoControlId, K::Label, "Output format:", {8, 12, 72, 8}},
-      {kFormatListId, K::DropDownList, "", {84, 10, 180, 60}, kPlain, Texts(kFormatChoices)},
+      {kFormatListId, K::DropDownList, "", {84, 10, 180, 60}, kPlain, Texts(FormatChoices())},
       {kNoControlId, K::Label, "Device:", {8, 30, 72, 8}},
       {kDeviceListId, K::DropDownList, "", {84, 28, 180, 120}, kPlain, deviceItems},
       {kNoControlId, K::Label,

@@ -30,15 +30,8 @@ struct ListChoice {
   const char* text;
 };
 
-inline constexpr ListChoice kFormatChoices[] = {
-    {"folder", "Folder of pages"},
-    {"cbz", "CBZ"},
-    {"epub", "EPUB"},
-    {"kepub", "Kobo EPUB (kepub)"},
-    {"azw3", "Kindle book (AZW3)"},
-    {"pdf", "PDF"},
-    {"auto", "Automatic: the device's own format"},
-};
+// The format list: the format table's rows in its order, then "auto".
+std::vector<ListChoice> FormatChoices();
 
 inline constexpr ListChoice kLevelsChoices[] = {
     {"off", "Off: the grays as scanned"},

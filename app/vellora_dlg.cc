@@ -57,7 +57,7 @@ void CopyCheckStates(const FolderItem& from, FolderItem& to) {
   to.SetChecked(from.IsChecked());
   for (FolderItem& child : to.Children()) {
     for (const FolderItem& before : from.Children()) {
-      if (before.Name() == child.Name() && before.GetKind() == child.GetKind()) {
+      if (before.Name() == child.Name() && before.IsArchive() == child.IsArchive()) {
         CopyCheckStates(before, child);
         break;
       }

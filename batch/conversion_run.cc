@@ -171,7 +171,9 @@ ProgressView ConversionRun::Progress() const {
 // Everything that can refuse the run is asked here, before anything is
 // written.
 bool ConversionRun::CheckBeforeStart() {
-  if (auto problem = CheckConversionSettings(m_settings)) {
+  std::optional<std::string> problem = CheckConversionSettings(m_settings);
+  if (!problem) problem = CheckFormatSetting(m_settings.format);
+  if (problem) {
     m_observer.OnMessage("The settings can not be used: " + *problem + ".");
     return false;
   }
@@ -339,7 +341,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   pending.target = JoinPath(m_outputFolder, name.name);
   const std::string& target = pending.target;
   const int number = ++m_bookCount;
-  pending.staged = m_root->StagingPath(number, m_format == BookFormat::kFolder ? "" : ".book");
+  pending.staged = m_root->StagingPath(number, BookFormatRowOf(m_format).oneFile ? ".book" : "");
   BookInfo info;
   info.title = baseName;  // never the "_2" of its name; a ComicInfo Title replaces it
   if (const std::optional<ComicInfoFile> comicInfo = source.ReadComicInfo()) {

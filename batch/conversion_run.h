@@ -16,11 +16,11 @@
 #include "batch/run_observer.h"
 #include "batch/run_progress.h"
 #include "batch/run_request.h"
-#include "book/book_format.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
 #include "engine/conversion_settings.h"
 #include "engine/png_writer.h"
+#include "settings/book_formats.h"
 
 // One conversion run over the checked books (folders and comic archives) of
 // a scanned tree, into the flat output tree: the walk over the tree, depth

@@ -31,7 +31,6 @@ class FolderItem {
   // the folder again.
   const std::string& Name() const { return m_name; }
 
-  Kind GetKind() const { return m_kind; }
   bool IsArchive() const { return m_kind == Kind::kArchive; }
 
   // The book's own pages as the scan counted them (not its children's).

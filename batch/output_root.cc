@@ -419,10 +419,9 @@ void OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
 
 bool OutputRoot::SameFormat(const RecordedBook& book) const {
   const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
-  if (m_format == BookFormat::kFolder) return !bookFile;
-  // ".kepub.epub" ends in ".epub" too.
-  return bookFile && EndsWith(book.name, BookOutputName("", m_format)) &&
-         (m_format == BookFormat::kKepub || !EndsWith(book.name, BookOutputName("", BookFormat::kKepub)));
+  if (!bookFile) return !BookFormatRowOf(m_format).oneFile;
+  const BookFormatRow* format = FindBookFileFormat(book.name);
+  return format && format->format == m_format;
 }
 
 void OutputRoot::SettleStaleBooks(bool prune) {

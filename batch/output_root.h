@@ -11,9 +11,9 @@
 #include "batch/output_root_lock.h"
 #include "batch/run_observer.h"
 #include "batch/source_identity.h"
-#include "book/book_format.h"
 #include "book/book_writer.h"
 #include "disk/disk.h"
+#include "settings/book_formats.h"
 
 // The output root of one run: what it holds of Vellora's, and how new books
 // get into it. It owns the lock, the record, the run's staging folder, the

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_format.h"
+#include "settings/book_formats.h"
 #include "book/book_info.h"
 #include "book/book_page.h"
 #include "disk/disk.h"
@@ -24,8 +24,10 @@ struct BookFileRecord {
 };
 using BookContent = std::vector<BookFileRecord>;
 
-// A book being written, page by page in reading order, each page written
-// out as it comes (never more than the page at hand is held). Every write
+// A book being written, page by page in reading order. The folder, CBZ and
+// EPUB writers write each page out as it comes; the AZW3 and PDF writers
+// keep every page in a spill file until Finish, whose layout puts what
+// follows the pages before them (holdsEveryPage in the format table). Every write
 // goes through the Disk, and every failure throws DiskError (the system's
 // errno kept, so a full disk can stop the run) or std::runtime_error.
 // A writer destroyed before Finish removes everything it made.
@@ -38,6 +40,7 @@ class BookWriter {
   virtual BookContent Finish() = 0;
 };
 
+// How each format's writer is made, keyed by the format table's BookFormat.
 // Starts the book at `path`, which must not exist: the book file, or the
 // book folder. `folderName` is the name the book will have in the output
 // root (a folder book's bookkeeping files are named after it and point at

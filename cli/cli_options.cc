@@ -6,10 +6,18 @@
 
 #include "batch/run_request.h"
 #include "settings/setting_keys.h"
+#include "settings/book_formats.h"
 
 namespace po = boost::program_options;
 
 namespace {
+
+std::string FormatHelp() {
+  std::string ids;
+  for (const BookFormatRow& row : BookFormats()) ids += std::string(row.id) + ", ";
+  return "what each book becomes (output.format): " + ids + "or " + kAutoFormat +
+         " for the device's natural format (folder without a device)";
+}
 
 po::options_description VisibleOptions() {
   po::options_description options("Options");
@@ -28,8 +36,8 @@ po::options_description VisibleOptions() {
        "so an explicit --set output.deviceWidth=... wins")
       ("list-devices", "list the device IDs with their screens and natural formats and exit")
       ("format", po::value<std::string>()->value_name("FORMAT"),
-       "what each book becomes (output.format): folder, cbz, epub, kepub, azw3, pdf, or auto "
-       "for the device's natural format (folder without a device)")
+       FormatHelp().c_str())
+      ("list-formats", "list the formats --format takes with their extensions and exit")
       ("spreads", po::value<std::string>()->value_name("rotate|split|both"),
        "what a landscape page becomes (ImageProcessing.spreads)")
       ("right-to-left", "split spreads give the right half first (ImageProcessing.rightToLeft)")
@@ -109,6 +117,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   options.showHelp = values.count("help") > 0;
   options.showVersion = values.count("version") > 0;
   options.listDevices = values.count("list-devices") > 0;
+  options.listFormats = values.count("list-formats") > 0;
   if (values.count("source")) options.source = values["source"].as<std::string>();
   text("output", options.output);
   if (values.count("exclude")) options.excludes = values["exclude"].as<std::vector<std::string>>();
@@ -142,7 +151,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     options.crush = false;
   }
   if (!parsed.error && !options.showHelp && !options.showVersion && !options.listDevices &&
-      !options.saveSettings && options.source.empty()) {
+      !options.listFormats && !options.saveSettings && options.source.empty()) {
     parsed.error = "no SOURCE folder given";
   }
   return parsed;

@@ -11,6 +11,7 @@ struct CliOptions {
   bool showHelp = false;
   bool showVersion = false;
   bool listDevices = false;
+  bool listFormats = false;
   std::string source;                      // empty when not given
   std::optional<std::string> output;       // --output
   std::vector<std::string> excludes;       // --exclude, relative to the source

@@ -29,7 +29,7 @@ std::optional<std::string> ReadSettings(ConversionSettings& settings, const std:
                                         std::vector<std::string>& warnings, StopSignals& signals,
                                         int& stopSignal) {
   namespace ini = boost::property_tree::ini_parser;
-  const ReadOutcome read = ReadWholeFile(file, signals);
+  const ReadOutcome read = ReadNamedFile(file, signals);
   if (read.stopSignal != 0) {
     stopSignal = read.stopSignal;
     return std::nullopt;

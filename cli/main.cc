@@ -10,6 +10,7 @@
 #include "cli/settings_output.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
+#include "settings/book_formats.h"
 #include "settings/device_profiles.h"
 
 namespace {
@@ -38,6 +39,10 @@ int RunCommandLine(int argc, char* argv[], StopSignals& signals, StandardOutput&
   }
   if (options.listDevices) {
     out.Write(DeviceListText());
+    return kExitAllConverted;
+  }
+  if (options.listFormats) {
+    out.Write(FormatListText());
     return kExitAllConverted;
   }
 

@@ -13,7 +13,7 @@ constexpr int kReaderRetryMilliseconds = 50;
 
 }  // namespace
 
-ReadOutcome ReadWholeFile(const std::string& path, StopSignals& signals) {
+ReadOutcome ReadNamedFile(const std::string& path, StopSignals& signals) {
   ReadOutcome outcome;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -19,7 +19,9 @@ struct ReadOutcome {
 };
 
 // The whole of `path`: a regular file, or a FIFO until its writer closes it.
-ReadOutcome ReadWholeFile(const std::string& path, StopSignals& signals);
+// Not the disk seam's ReadWholeFile, which refuses a FIFO: what the user
+// names here may well be one.
+ReadOutcome ReadNamedFile(const std::string& path, StopSignals& signals);
 
 struct WriteOutcome {
   int error = 0;       // errno of the open() or write() that failed

@@ -31,7 +31,7 @@ struct ConversionSettings {
   // Later additions. Each default gives the behaviour the fields above
   // always had, and the settings file holds them only when changed.
   bool allImageTypes = false;          // every readable image type is a page in folders
-  std::string format = "folder";       // folder, cbz, epub, kepub, azw3, pdf or auto
+  std::string format = "folder";       // an id of the format table (settings/book_formats.h) or auto
   std::string device;                  // the profile id last chosen; empty: none
   int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
   std::string spreads = "rotate";      // what a landscape page becomes: rotate, split or both

@@ -1,17 +1,14 @@
 #include "engine/page_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "disk/disk.h"
+#include "disk/disk_tools.h"
 #include "engine/bmp_reader.h"
-#include "engine/c_file.h"
 #include "engine/gif_reader.h"
 #include "engine/image_formats.h"
 #include "engine/jpeg_reader.h"
@@ -50,30 +47,21 @@ DecodedPage DecodeAs(PageFormat format, const std::string& name, const unsigned 
   return page;
 }
 
-// The whole file, read once: every decoder then works from memory, so a
-// file and the same bytes from an archive decode alike.
-std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  CFile file(path, "rb");
-  struct stat info {};
-  std::uint64_t expected = 0;
-  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
-    expected = static_cast<std::uint64_t>(info.st_size);
+// The whole file, read once through the disk seam's one whole-file read:
+// every decoder then works from memory, so a file and the same bytes from
+// an archive decode alike. As everywhere the disk is read, a link at the
+// name is refused, and so is anything but a regular file.
+std::string ReadPageFile(const std::string& path) {
+  SystemDisk disk;
+  DiskEntry entry;
+  if (disk.Stat(path, entry) == 0 && entry.kind == DiskEntry::Kind::kFile &&
+      entry.size > kMaxPageFileBytes) {
+    throw PageError(path, "the file is " + std::to_string(entry.size >> 20) + " MiB, too large for a page");
   }
-  if (expected > kMaxPageFileBytes) {
-    throw PageError(path, "the file is " + std::to_string(expected >> 20) + " MiB, too large for a page");
-  }
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(expected) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
-    if (filled < bytes.size()) break;
-    if (bytes.size() > kMaxPageFileBytes) throw PageError(path, "the file is too large for a page");
-    bytes.resize(bytes.size() * 2);  // it grew, or is not a regular file
-  }
-  if (std::ferror(file.get())) {
-    throw PageError(path, std::string("cannot read file: ") + std::strerror(errno));
-  }
-  bytes.resize(filled);
+  std::string bytes;
+  const int error = ReadWholeFile(disk, path, bytes, kMaxPageFileBytes);
+  if (error == EFBIG) throw PageError(path, "the file is too large for a page");
+  if (error) throw PageError(path, std::string("cannot read file: ") + std::strerror(error));
   return bytes;
 }
 
@@ -120,13 +108,6 @@ PageFormat FormatFromBytes(const unsigned char* data, std::size_t size) {
   return PageFormat::kUnknown;
 }
 
-PageFormat FormatFromContent(const std::string& path) {
-  CFile file(path, "rb");
-  unsigned char head[18] = {};
-  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-  return FormatFromBytes(head, got);
-}
-
 DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, std::size_t size) {
   const PageFormat by_name = FormatFromExtension(name);
   const PageFormat by_content = FormatFromBytes(data, size);
@@ -142,8 +123,8 @@ DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, 
 }
 
 DecodedPage DecodePageFile(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadWholeFile(path);
-  return DecodePageBytes(path, bytes.data(), bytes.size());
+  const std::string bytes = ReadPageFile(path);
+  return DecodePageBytes(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 VImage ReadPage(const std::string& path) { return DecodePageFile(path).image; }

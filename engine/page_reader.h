@@ -28,8 +28,6 @@ DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, 
 enum class PageFormat { kUnknown, kPng, kJpeg, kWebp, kGif, kBmp, kTiff };
 
 PageFormat FormatFromExtension(const std::string& name);
-// Reads the file's first bytes; throws PageError when it cannot be opened.
-PageFormat FormatFromContent(const std::string& path);
 PageFormat FormatFromBytes(const unsigned char* data, std::size_t size);
 
 #endif

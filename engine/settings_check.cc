@@ -32,12 +32,6 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
   if (settings.pngBitDepth != 4 && settings.pngBitDepth != 8) {
     return "pngBitDepth " + std::to_string(settings.pngBitDepth) + " is neither 4 nor 8";
   }
-  if (settings.format != "auto" && settings.format != "folder" && settings.format != "cbz" &&
-      settings.format != "epub" && settings.format != "kepub" && settings.format != "azw3" &&
-      settings.format != "pdf") {
-    return "format \"" + settings.format +
-           "\" is none of auto, folder, cbz, epub, kepub, azw3 and pdf";
-  }
   if (settings.levels != "off" && settings.levels != "auto") {
     return "levels \"" + settings.levels + "\" is neither off nor auto";
   }

@@ -11,6 +11,13 @@ jobs=$(nproc)
 started=$SECONDS
 build=${VELLORA_BUILD_DIR:-build}
 
+# This is the CI's entry point (.ci/run), and a CI machine need not set CI
+# itself. With CI set, a test that needs a tool or the shared corpus
+# (tests/support/test_requirements.h) fails where it is missing instead of
+# skipping. setup.sh has installed the tools just before; CI=0 runs the
+# suite on a machine without the corpus.
+export CI=${CI:-1}
+
 scripts/setup.sh
 VELLORA_BUILD_DIR=$build scripts/build.sh
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -174,6 +174,13 @@ const DeviceProfile* FindDeviceProfile(const std::string& id) {
   return found == profiles.end() ? nullptr : &*found;
 }
 
+void ApplyDevice(ConversionSettings& settings, const DeviceProfile& profile) {
+  settings.device = profile.id;
+  settings.deviceWidth = profile.width;
+  settings.deviceHeight = profile.height;
+  settings.keepColorPictures = profile.color;
+}
+
 std::string DeviceListText() {
   const auto& profiles = DeviceProfiles();
   auto sizeText = [](const DeviceProfile& p) {

@@ -27,6 +27,13 @@ const std::vector<DeviceProfile>& DeviceProfiles();
 // The profile with this id, or nullptr.
 const DeviceProfile* FindDeviceProfile(const std::string& id);
 
+// Sets `settings` up for the device: its id, its screen size, and colour
+// exactly when its screen has it. Colour belongs to the screen: a colour
+// device brings it, and any other takes it away again, or a gray screen
+// would be sent the colour pages an earlier device asked for. Both front
+// ends choose a device through this; what the user sets after it wins.
+void ApplyDevice(ConversionSettings& settings, const DeviceProfile& profile);
+
 // One line per profile, "id  WIDTHxHEIGHT  Product name  format", the
 // columns aligned; for `--list-devices`.
 std::string DeviceListText();

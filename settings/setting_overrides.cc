@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "engine/gamma.h"
+#include "settings/book_formats.h"
 #include "settings/color_table.h"
 #include "settings/device_profiles.h"
 #include "settings/setting_keys.h"
@@ -37,10 +38,8 @@ std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::st
 
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value) {
-  // "auto" stays as said, so that a saved setting follows a later device.
-  if (path == "output.format" &&
-      !OneOf(value, {"auto", "folder", "cbz", "epub", "kepub", "azw3", "pdf"})) {
-    return Rejection(path, "auto, folder, cbz, epub, kepub, azw3 or pdf", value);
+  if (path == "output.format" && CheckFormatSetting(value)) {
+    return Rejection(path, FormatChoicesText("or").c_str(), value);
   }
   if (path == "ImageProcessing.spreads" && !OneOf(value, {"rotate", "split", "both"})) {
     return Rejection(path, "rotate, split or both", value);
@@ -87,9 +86,7 @@ std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
   if (path == "output.device" && !value.empty()) {
     const DeviceProfile* profile = FindDeviceProfile(value);
     if (profile == nullptr) return (boost::format("unknown device \"%1%\"") % value).str();
-    read->deviceWidth = profile->width;
-    read->deviceHeight = profile->height;
-    if (profile->color) read->keepColorPictures = true;
+    ApplyDevice(*read, *profile);
   }
   settings = std::move(*read);
   return std::nullopt;

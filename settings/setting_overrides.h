@@ -16,15 +16,15 @@
 // integer that does not convert, a value outside its choices
 // (SettingChoiceProblem, which covers the integer ranges too), an unknown
 // device.
-// output.device also takes the device's screen: deviceWidth and
-// deviceHeight from its profile, and keepColorPictures on for a colour
-// screen; an empty id only clears the choice.
+// output.device also takes the device's screen (ApplyDevice): deviceWidth
+// and deviceHeight from its profile, and keepColorPictures on for a colour
+// screen and off for any other; an empty id only clears the choice.
 std::optional<std::string> ApplySettingOverride(ConversionSettings& settings,
                                                 const std::string& path,
                                                 const std::string& value);
 
 // Why `value` cannot stand for the key at `path` even where it converts, or
-// nothing: output.format other than folder, cbz, epub or kepub;
+// nothing: output.format other than "auto" and the format table's ids;
 // ImageProcessing.spreads other than rotate, split or both;
 // output.pngBitDepth other than 4 or 8; ImageProcessing.levels other than
 // off or auto, ImageProcessing.trim other than exact or tolerant, an

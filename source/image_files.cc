@@ -19,14 +19,6 @@ bool IsImageFileName(const std::string& name) {
   return extension == ".png" || extension == ".jpg";
 }
 
-// Workers name their pages side by side; plain string work keeps clear of
-// the stream locale that formatting libraries share between threads.
-std::string PageFileName(int position) {
-  std::string digits = std::to_string(position);
-  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-  return digits + ".png";
-}
-
 bool IsFolderPageName(const std::string& name, bool allImageTypes) {
   return allImageTypes ? IsSupportedImageName(name) : IsImageFileName(name);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Which files are pages, how a folder's pages are listed, and what the
-// converted pages are called.
+// Which files are pages, and how a folder's pages are listed. (The
+// converted pages are named by the book writers: book/page_file.h.)
 
 // Pages of a folder: by default only the names IsImageFileName takes; with
 // `allImageTypes`, every name the page reader decodes (.jpeg, .webp, ...).
@@ -17,10 +17,6 @@ bool IsFolderPageName(const std::string& name, bool allImageTypes);
 // included), with A-Z lowered, is exactly ".png" or ".jpg": page.PNG and a
 // file called only ".png" are pages, page.jpeg and x.png.txt are not.
 bool IsImageFileName(const std::string& name);
-
-// The file name of the page at 0-based `position` in its folder: six digits
-// at least, zero-filled, then ".png" (000000.png, 1000000.png).
-std::string PageFileName(int position);
 
 // A folder's pages: the names (no folder) of its regular files that are
 // images (links followed), in natural order. The order decides the page

@@ -8,6 +8,7 @@
 #include "app/options_template.h"
 #include "main_window_test_support.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_overrides.h"
 
 namespace {
 
@@ -274,6 +275,23 @@ TEST_F(MoreOptionsTest, TheNewKeysAreSavedOnceChanged) {
   OpenWindow();
   EXPECT_DOUBLE_EQ(Window().Settings().gamma, 2.5);
   EXPECT_TRUE(Window().Settings().webtoon);
+}
+
+// The window chooses a device as the command line does: the settings become
+// what ApplyDevice makes of them, a gray screen taking colour away too.
+TEST_F(MoreOptionsTest, ChoosingADeviceIsApplyDevice) {
+  const DeviceProfile* color = ProfileOtherThan(0, 0, true);
+  const DeviceProfile* gray = ProfileOtherThan(0, 0, false);
+  ASSERT_TRUE(color && gray);
+  for (const DeviceProfile* device : {color, gray, color}) {
+    ConversionSettings expected = Window().Settings();
+    ApplyDevice(expected, *device);
+    OpenMore();
+    List(kDeviceListId)->setCurrentIndex(DeviceIndex(*device));
+    Click(More(), kMoreApplyButtonId);
+    Click(More(), kIdCancel);
+    EXPECT_EQ(SettingValues(Window().Settings()), SettingValues(expected)) << device->id;
+  }
 }
 
 // A colour device's colour goes with it: the gray device chosen next gives

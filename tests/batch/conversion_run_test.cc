@@ -14,7 +14,7 @@
 #include "batch/folder_paths.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
-#include "source/image_files.h"
+#include "book/page_file.h"
 #include "platform/program_location.h"
 
 namespace {
@@ -302,6 +302,25 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
   EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
 }
 
+// A format the table lacks (a hand-edited file the window read leniently)
+// refuses the run before anything is written; "auto" is a format.
+TEST_F(ConversionRunTest, DoesNotStartForAFormatItHasNoWriterFor) {
+  Page("p.png");
+  m_settings.format = "mobi";
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(m_observer.messages.size(), 1u);
+  EXPECT_EQ(m_observer.messages[0],
+            "The settings can not be used: format \"mobi\" is none of auto, folder, cbz, epub, "
+            "kepub, azw3 and pdf.");
+  EXPECT_FALSE(m_observer.started || m_observer.finished);
+  EXPECT_FALSE(fs::exists(Output()));
+
+  m_observer = RecordingObserver();
+  m_settings.format = "auto";
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(fs::is_directory(Output() + "/Series")) << "folder without a device";
+}
+
 TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
   for (const char* page : {"p.png", "Gone/a.png", "Gone/Inner/c.png", "Vol1/b.png", "Vol2/d.png"}) {
     Page(page);
@@ -559,7 +578,7 @@ TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
     const auto summary = Run();
     ASSERT_TRUE(summary) << c.spreads;
     std::set<std::string> expected = {"Series"};
-    for (std::size_t i = 0; i < c.pages; ++i) expected.insert("Series/" + PageFileName(static_cast<int>(i)));
+    for (std::size_t i = 0; i < c.pages; ++i) expected.insert("Series/" + PageEntryName(i));
     EXPECT_EQ(TreeOf(Output()), expected) << c.spreads;
     EXPECT_EQ(summary->pagesConverted, 3) << "pages count source pages";
   }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 
 #include "book/book_writer.h"
@@ -36,7 +38,14 @@ std::string ParamName(const ::testing::TestParamInfo<BookFormat>& info) {
   return FormatName(info.param);
 }
 
-bool IsBookFile(BookFormat format) { return format != BookFormat::kFolder; }
+bool IsBookFile(BookFormat format) { return BookFormatRowOf(format).oneFile; }
+
+// Every row of the format table: a format without a writer fails here.
+std::vector<BookFormat> TableFormats() {
+  std::vector<BookFormat> formats;
+  for (const BookFormatRow& row : BookFormats()) formats.push_back(row.format);
+  return formats;
+}
 bool IsZipFile(BookFormat format) {
   return format == BookFormat::kCbz || format == BookFormat::kEpub || format == BookFormat::kKepub;
 }
@@ -232,10 +241,37 @@ TEST_P(BookWritingTest, EveryDiskFailureThrowsItsErrnoAndLeavesNothing) {
   EXPECT_GT(points, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BookWritingTest,
-                         ::testing::Values(BookFormat::kFolder, BookFormat::kCbz, BookFormat::kEpub,
-                                           BookFormat::kKepub, BookFormat::kAzw3,
-                                           BookFormat::kPdf),
+// The bytes at `path` so far: the book file's, or its folder's files'.
+std::uintmax_t BytesAt(const std::string& path) {
+  if (std::filesystem::is_regular_file(path)) return std::filesystem::file_size(path);
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  }
+  return bytes;
+}
+
+// What the table says of the writer: one file or a folder of pages, and
+// whether the pages wait (in a spill file beside it) for Finish or reach
+// the book as they come.
+TEST_P(BookWritingTest, IsTheShapeTheFormatTableGivesIt) {
+  const BookFormatRow& row = BookFormatRowOf(GetParam());
+  TempFolder folder;
+  FaultyDisk disk;
+  const std::string book = folder / "book";
+  {
+    std::unique_ptr<BookWriter> writer =
+        StartBookWriter(disk, GetParam(), book, "Vol 1", Info(), false);
+    const std::uintmax_t bytesBefore = BytesAt(book);
+    for (const BookPage& page : ThreePages()) writer->AddPage(page);
+    EXPECT_EQ(BytesAt(book) == bytesBefore, row.holdsEveryPage);
+    writer->Finish();
+  }
+  EXPECT_EQ(std::filesystem::is_regular_file(book), row.oneFile);
+  EXPECT_EQ(std::filesystem::is_directory(book), !row.oneFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BookWritingTest, ::testing::ValuesIn(TableFormats()),
                          ParamName);
 
 TEST(FolderBook, KindleFilesNameTheFolderAndItsFirstPage) {
@@ -263,6 +299,8 @@ TEST(BookFormat, NamesFollowTheSetting) {
                         {"cbz", BookFormat::kCbz, "Vol 1.cbz"},
                         {"epub", BookFormat::kEpub, "Vol 1.epub"},
                         {"kepub", BookFormat::kKepub, "Vol 1.kepub.epub"},
+                        {"azw3", BookFormat::kAzw3, "Vol 1.azw3"},
+                        {"pdf", BookFormat::kPdf, "Vol 1.pdf"},
                         {"", BookFormat::kFolder, "Vol 1"}};
   for (const Case& c : cases) {
     EXPECT_EQ(BookFormatOf(c.setting), c.format) << c.setting;

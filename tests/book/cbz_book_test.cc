@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/book/book_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -166,9 +167,7 @@ TEST(CbzBook, CarriesTheSourcesComicInfoValidAgainstTheSchema) {
     at = static_cast<size_t>(found - sequence.begin()) + 1;
   }
 
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
-  }
+  if (!test_support::RequireTool("xmllint", "libxml2-utils")) return;
   const std::string written = folder / "ComicInfo.xml";
   std::ofstream(written, std::ios::binary) << xml;
   EXPECT_EQ(std::system(("xmllint --noout --nonet --schema '" + SchemaPath() + "' '" + written +

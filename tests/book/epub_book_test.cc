@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "tests/book/book_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -262,9 +263,7 @@ EpubcheckResult RunEpubcheck(const std::string& book) {
 // epubcheck starts a JVM, many seconds each: one test checks both
 // directions and the source's metadata, the two runs side by side.
 TEST(EpubBook, PassesEpubcheckInBothDirections) {
-  if (std::system("command -v epubcheck >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "epubcheck is not installed (Debian package epubcheck)";
-  }
+  if (!test_support::RequireTool("epubcheck")) return;
   TempFolder folder;
   const std::vector<BookPage> pages = ThreePages();
   std::vector<std::future<EpubcheckResult>> checks;

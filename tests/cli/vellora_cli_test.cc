@@ -202,7 +202,7 @@ TEST_F(VelloraCliTest, ShowsVersionAndHelp) {
   EXPECT_EQ(help.status, 0);
   const std::set<std::string> expected = {
       "-o", "--output", "-x", "--exclude", "-s", "--settings", "--set", "--device",
-      "--list-devices", "--format", "--spreads", "--right-to-left", "--png-bits",
+      "--list-devices", "--format", "--list-formats", "--spreads", "--right-to-left", "--png-bits",
       "--levels", "--gamma", "--trim", "--webtoon", "--all-image-types", "-j", "--threads", "--crush", "--no-crush", "--prune",
       "--save-settings", "-h", "--help", "--version"};
   EXPECT_EQ(HelpOptions(help.out), expected) << help.out;
@@ -746,6 +746,7 @@ TEST_F(VelloraCliTest, ReportsAFullStandardOutput) {
       {{"--help"}, 2},
       {{"--version"}, 2},
       {{"--list-devices"}, 2},
+      {{"--list-formats"}, 2},
       {{"--save-settings", "-"}, 2},
       {{"-s", "small.ini", "S"}, 130},
   };

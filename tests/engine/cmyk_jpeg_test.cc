@@ -16,6 +16,7 @@
 #include "engine/page_error.h"
 #include "engine/page_reader.h"
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ TEST(CmykJpeg, DecodesAsImageMagickShowsIt) {
     files.push_back(name);
   }
   int corpus_files = 0;
-  const std::string corpus = CorpusFolder("jpeg");
-  if (std::filesystem::is_directory(corpus)) {
+  const std::string corpus = test_support::RequireCorpus("jpeg");
+  if (!corpus.empty()) {
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
       const std::string file = entry.path().filename().string();
       if (file.rfind("cmyk", 0) == 0 || file.rfind("ycck", 0) == 0) {

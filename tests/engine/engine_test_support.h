@@ -43,8 +43,4 @@ inline VImage LoadOutput(const std::string& path) {
 
 inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-inline std::string CorpusFolder(const std::string& name) {
-  return std::string(VELLORA_SOURCE_DIR) + "/../shared/corpus/" + name;
-}
-
 #endif

@@ -19,6 +19,7 @@
 #include "engine/page_error.h"
 #include "engine_test_support.h"
 #include "hostile_pages.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(HostilePages, ForgedPagesNearTheLimitStayWithinMemory) {
 }
 
 // The standard PNG and JPEG test suites, corrupt files included, through the
-// whole conversion, when the shared corpus is present.
+// whole conversion.
 TEST(HostilePages, TestSuitesConvertOrAreRefused) {
   TempFolder folder;
   // A small screen: the suites' pages are tiny, and enlarging every one of
@@ -146,8 +147,8 @@ TEST(HostilePages, TestSuitesConvertOrAreRefused) {
   settings.deviceHeight = 80;
   int converted = 0, refused = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
-    const std::string suite_folder = CorpusFolder(suite);
-    if (!std::filesystem::is_directory(suite_folder)) continue;
+    const std::string suite_folder = test_support::RequireCorpus(suite);
+    if (suite_folder.empty()) return;
     for (const auto& entry : std::filesystem::directory_iterator(suite_folder)) {
       const std::string extension = entry.path().extension().string();
       if (extension != ".png" && extension != ".jpg") continue;
@@ -161,7 +162,6 @@ TEST(HostilePages, TestSuitesConvertOrAreRefused) {
       }
     }
   }
-  if (converted + refused == 0) GTEST_SKIP() << "the shared test corpus is not here";
   EXPECT_GT(converted, 100);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -23,10 +25,16 @@ const std::string& PlainText() {
   return text;
 }
 
+// The format the file's first bytes name.
+PageFormat FormatOfFile(const std::string& path) {
+  const std::string bytes = encoded_pages::FileBytes(path);
+  return FormatFromBytes(encoded_pages::Data(bytes), bytes.size());
+}
+
 // What CImg's own readers give, with 16-bit samples reduced to their high
 // byte. Used as the reference for our readers.
 VImage LibraryRead(const std::string& path) {
-  if (FormatFromContent(path) == PageFormat::kPng) {
+  if (FormatOfFile(path) == PageFormat::kPng) {
     cimg_library::CImg<unsigned short> deep;
     unsigned int bits = 8;
     deep.load_png(path.c_str(), &bits);
@@ -47,7 +55,11 @@ void ExpectSameAsLibrary(const std::string& path) {
   } catch (const cimg_library::CImgException&) {
     library_ok = false;
   }
-  if (library_ok && FormatFromContent(path) == PageFormat::kJpeg && expected.spectrum() == 4) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const PageFormat format =
+      FormatFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (library_ok && format == PageFormat::kJpeg && expected.spectrum() == 4) {
     // CImg hands a CMYK JPEG over as its four stored samples, not as the
     // colours they mean; cmyk_jpeg_test.cc holds those to ImageMagick's.
     const VImage page = ReadPage(path);
@@ -148,6 +160,28 @@ TEST(ReadPage, RejectsBrokenFilesWithTheirName) {
   }
 }
 
+// A page file is read as the disk seam reads every file: a link at the
+// name, a folder or a FIFO is no page, and the reason names the system's error.
+TEST(ReadPage, ReadsOnlyARegularFileAtTheName) {
+  TempFolder folder;
+  NoisePage(16, 16, 1, 4).save_png((folder / "good.png").c_str());
+  std::filesystem::create_symlink(folder / "good.png", folder / "link.png");
+  std::filesystem::create_directory(folder / "folder.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  EXPECT_EQ(ReadPage(folder / "good.png").width(), 16);
+  const std::pair<const char*, int> cases[] = {
+      {"link.png", ELOOP}, {"folder.png", EISDIR}, {"fifo.png", EINVAL}, {"missing.png", ENOENT}};
+  for (const auto& [name, error] : cases) {
+    try {
+      ReadPage(folder / name);
+      ADD_FAILURE() << name;
+    } catch (const PageError& thrown) {
+      EXPECT_EQ(std::string(thrown.what()),
+                folder / name + ": cannot read file: " + std::strerror(error));
+    }
+  }
+}
+
 TEST(ReadPage, RefusesHugeDimensionsBeforeDecoding) {
   TempFolder folder;
   // A valid 1 x 1 PNG whose header is rewritten to claim 60000 x 60000:
@@ -168,16 +202,16 @@ TEST(ReadPage, RefusesHugeDimensionsBeforeDecoding) {
   }
 }
 
-// The standard PNG and JPEG test suites, corrupt files included, when the
-// shared corpus is present.
+// The standard PNG and JPEG test suites, corrupt files included, from the
+// shared corpus.
 TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
   int files = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
-    const std::string folder = CorpusFolder(suite);
-    if (!std::filesystem::is_directory(folder)) continue;
+    const std::string folder = test_support::RequireCorpus(suite);
+    if (folder.empty()) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
-      const PageFormat format = FormatFromContent(entry.path().string());
+      const PageFormat format = FormatOfFile(entry.path().string());
       if (format == PageFormat::kUnknown) {
         EXPECT_THROW(ReadPage(entry.path().string()), PageError) << entry.path();
         continue;
@@ -186,7 +220,7 @@ TEST(ReadPage, MatchesTheLibraryOnTheTestSuites) {
       ++files;
     }
   }
-  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+  EXPECT_GT(files, 0);
 }
 
 // A page decoded from a file and from the same bytes in memory: the same
@@ -217,15 +251,15 @@ void ExpectMemoryDecodesLikeFile(const std::string& path) {
 TEST(DecodePage, MemoryDecodesLikeTheFileOnTheTestSuites) {
   int files = 0;
   for (const char* suite : {"pngsuite", "jpeg"}) {
-    const std::string folder = CorpusFolder(suite);
-    if (!std::filesystem::is_directory(folder)) continue;
+    const std::string folder = test_support::RequireCorpus(suite);
+    if (folder.empty()) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       ExpectMemoryDecodesLikeFile(entry.path().string());
       ++files;
     }
   }
-  if (files == 0) GTEST_SKIP() << "the shared test corpus is not here";
+  EXPECT_GT(files, 0);
 }
 
 TEST(DecodePage, MemoryDecodesLikeTheFileForEveryFormat) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -243,8 +244,8 @@ TEST(PngWriter, RefusedPagesCreateNoFile) {
 }
 
 TEST(PngWriter, CorpusPagesShrinkWithFourBits) {
-  const std::string corpus = CorpusFolder("pages");
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string corpus = test_support::RequireCorpus("pages");
+  if (corpus.empty()) return;
   // A real page mapped onto the 16 levels, the way a conversion leaves it.
   int pages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

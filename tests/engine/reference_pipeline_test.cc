@@ -11,6 +11,7 @@
 
 #include "engine/convert_image.h"
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -233,10 +234,10 @@ TEST(ReferencePipeline, OtherScalingAndBlankSettings) {
   }
 }
 
-// Real scans, when the shared corpus is present.
+// Real scans, from the shared corpus.
 TEST(ReferencePipeline, CorpusPages) {
-  const std::string pages = CorpusFolder("pages");
-  if (!std::filesystem::is_directory(pages)) GTEST_SKIP() << "the shared test corpus is not here";
+  const std::string pages = test_support::RequireCorpus("pages");
+  if (pages.empty()) return;
   TempFolder folder;
   int converted = 0;
   for (const auto& entry : std::filesystem::directory_iterator(pages)) {

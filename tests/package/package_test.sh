@@ -191,7 +191,8 @@ _vellora_cli vellora-cli
 printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
 DRIVER
 complete_line() {  # words of the command line; the last one is being completed
-  bash "$scratch/complete.sh" "$completion" "$@" 2>&1
+  # The formats and devices are asked of the program itself.
+  PATH="$root/usr/bin:$PATH" bash "$scratch/complete.sh" "$completion" "$@" 2>&1
 }
 check_completion() {  # expected offer, then the words
   local expected=$1

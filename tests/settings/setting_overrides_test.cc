@@ -78,23 +78,30 @@ TEST(ApplySettingOverride, EveryListedKeyTakesItsListedValue) {
 }
 
 // Every profile of the table: its size, and colour pictures for a colour
-// screen only; the choice of no device leaves the size alone.
+// screen only, whatever an earlier device or the file said (a gray screen
+// takes colour away); the choice of no device leaves the size alone.
 TEST(ApplySettingOverride, ADeviceBringsItsScreenFromItsProfile) {
   int profiles = 0;
-  for (const DeviceProfile& profile : DeviceProfiles()) {
-    ++profiles;
-    SCOPED_TRACE(profile.id);
-    ConversionSettings expected = ChangedSettings();
-    expected.keepColorPictures = false;
-    ConversionSettings settings = expected;
-    expected.device = profile.id;
-    expected.deviceWidth = profile.width;
-    expected.deviceHeight = profile.height;
-    expected.keepColorPictures = profile.color;
-    EXPECT_EQ(ApplySettingOverride(settings, "output.device", profile.id), std::nullopt);
-    EXPECT_EQ(settings, expected);
+  for (const bool colourBefore : {false, true}) {
+    for (const DeviceProfile& profile : DeviceProfiles()) {
+      ++profiles;
+      SCOPED_TRACE(std::string(profile.id) + (colourBefore ? ", colour before" : ""));
+      ConversionSettings expected = ChangedSettings();
+      expected.keepColorPictures = colourBefore;
+      ConversionSettings settings = expected;
+      expected.device = profile.id;
+      expected.deviceWidth = profile.width;
+      expected.deviceHeight = profile.height;
+      expected.keepColorPictures = profile.color;
+      EXPECT_EQ(ApplySettingOverride(settings, "output.device", profile.id), std::nullopt);
+      EXPECT_EQ(settings, expected);
+      ConversionSettings applied = ChangedSettings();
+      applied.keepColorPictures = colourBefore;
+      ApplyDevice(applied, profile);
+      EXPECT_EQ(applied, expected) << "the same as ApplyDevice";
+    }
   }
-  EXPECT_GT(profiles, 1);
+  EXPECT_GT(profiles, 2);
 
   ConversionSettings settings = ChangedSettings();
   ConversionSettings expected = ChangedSettings();

@@ -18,13 +18,6 @@ TEST(ImageFiles, TellsPagesByTheirWholeLastExtension) {
   for (const auto& [name, isImage] : cases) EXPECT_EQ(IsImageFileName(name), isImage) << name;
 }
 
-TEST(ImageFiles, NamesPagesBySixDigitPositions) {
-  EXPECT_EQ(PageFileName(0), "000000.png");
-  EXPECT_EQ(PageFileName(7), "000007.png");
-  EXPECT_EQ(PageFileName(123456), "123456.png");
-  EXPECT_EQ(PageFileName(1000000), "1000000.png");
-}
-
 TEST(ImageFiles, ListsOnlyPageFilesInNaturalOrder) {
   TempFolder folder;
   for (const char* name : {"p10.png", "p2.jpg", "a.PNG", "d.jpeg", "e.gif", "f.png.txt", ".png"}) {
