@@ -177,7 +177,8 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
   WebtoonStrip strip(PageCount());
   bool halted = false;
   const auto halt = [&halted, &stopped] { return halted = halted || stopped(); };
-  Feed([&strip, &halt](SourcePage page) {
+  // The strip puts each page in its place: the archive's own order will do.
+  FeedAsStored([&strip, &halt](SourcePage page) {
     if (halt()) return false;
     if (page.error) {
       strip.Refuse(page.name + ": " + *page.error);
@@ -224,7 +225,29 @@ void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
   }
 }
 
-void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
+void PageSource::Feed(const std::function<bool(SourcePage)>& deliver,
+                      std::size_t heldByteLimit) const {
+  if (!m_archive || m_inMemory) {
+    FeedAsStored(deliver);  // stored in reading order
+    return;
+  }
+  ReadArchiveInReadingOrder(m_path, m_entries, heldByteLimit,
+                            [this, &deliver](int position, ArchivePageData data) {
+                              return deliver(ArchivePage(position, std::move(data)));
+                            });
+}
+
+SourcePage PageSource::ArchivePage(int position, ArchivePageData data) const {
+  SourcePage page;
+  page.position = position;
+  page.name = m_path + " (" + data.entry.path + ")";
+  page.entry = std::move(data.entry.path);
+  page.bytes = std::move(data.bytes);
+  page.error = std::move(data.error);
+  return page;
+}
+
+void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) const {
   if (m_inMemory) {
     for (const SourcePage& page : m_pages) {
       if (!deliver(page)) return;
@@ -252,7 +275,6 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
   for (int position = 0; position < PageCount(); ++position) {
     positionOfEntry[m_entries[static_cast<size_t>(position)].index] = position;
   }
-  auto entryName = [this](const std::string& entry) { return m_path + " (" + entry + ")"; };
   ArchivePageStream stream(m_path, m_entries);
   // What the pages the stream never reaches fail with.
   std::string breakReason = "the archive ends before this page";
@@ -265,24 +287,18 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
       if (data->error) breakReason = *data->error;
       break;
     }
-    SourcePage page;
-    page.position = found->second;
-    page.name = entryName(data->entry.path);
-    page.entry = data->entry.path;
-    page.bytes = std::move(data->bytes);
-    page.error = std::move(data->error);
+    const int position = found->second;
     positionOfEntry.erase(found);
-    if (data->fatal && page.error) breakReason = *page.error;
-    if (!deliver(std::move(page))) return;
-    if (data->fatal) break;
+    const bool fatal = data->fatal;
+    if (fatal && data->error) breakReason = *data->error;
+    if (!deliver(ArchivePage(position, std::move(*data)))) return;
+    if (fatal) break;
   }
   for (const auto& [index, position] : positionOfEntry) {
-    SourcePage page;
-    page.position = position;
-    page.name = entryName(m_names[static_cast<size_t>(position)]);
-    page.entry = m_names[static_cast<size_t>(position)];
-    page.error = breakReason;
-    if (!deliver(std::move(page))) return;
+    ArchivePageData missing;
+    missing.entry = m_entries[static_cast<size_t>(position)];
+    missing.error = breakReason;
+    if (!deliver(ArchivePage(position, std::move(missing)))) return;
   }
 }
 
@@ -295,14 +311,17 @@ PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allIma
   PageBytes first;
   std::optional<std::string> error;
   bool seen = false;
-  source.Feed([&](SourcePage page) {
-    if (page.position != 0) return true;  // an archive may store its first page late
-    seen = true;
-    first.name = page.name;
-    error = page.error;
-    first.bytes = std::move(page.bytes);
-    return false;
-  });
+  // The first page comes first, however late an archive stores it; none of
+  // the pages read on the way there is kept.
+  source.Feed(
+      [&](SourcePage page) {
+        seen = true;
+        first.name = page.name;
+        error = page.error;
+        first.bytes = std::move(page.bytes);
+        return false;
+      },
+      0);
   if (!seen) error = "it can not be read";
   if (error) throw std::runtime_error(first.name + ": " + *error);
   return first;

@@ -1,6 +1,7 @@
 #ifndef VELLORA_SOURCE_PAGE_SOURCE_H
 #define VELLORA_SOURCE_PAGE_SOURCE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include "engine/conversion_settings.h"
 #include "source/archive_listing.h"
+#include "source/archive_page_stream.h"
+#include "source/archive_reading_order.h"
 #include "source/pdf_input.h"
 
 // Where a book's pages come from: a folder of image files, or a comic
@@ -85,17 +88,25 @@ class PageSource {
   // read up to that entry, within the archive's expansion limit.
   std::optional<ComicInfoFile> ReadComicInfo() const;
 
-  // Reads every page and hands it to `deliver` once: a folder's in reading
-  // order, an archive's in the archive's own order (one pass, as solid
-  // archives must be read; pages are numbered by reading order all the
-  // same). Stops early when `deliver` gives false. A page that cannot be
-  // read, or is over the page-size limit (archive_limits.h), is delivered
-  // with its error and no bytes; when the archive breaks off, every page not
-  // yet delivered comes with that reason.
-  void Feed(const std::function<bool(SourcePage)>& deliver) const;
+  // Reads every page and hands it to `deliver` once, in reading order,
+  // whatever order an archive stores its pages in: `deliver` may wait for
+  // the pages it was given before. An archive is read in one pass when its
+  // pages are stored in reading order; otherwise pages read before their
+  // turn are held, at most `heldByteLimit` bytes of them, and the rest read
+  // again in further passes (archive_reading_order.h). Stops early when
+  // `deliver` gives false. A page that cannot be read, or is over the
+  // page-size limit (archive_limits.h), is delivered with its error and no
+  // bytes; when the archive breaks off, every page stored from there on
+  // comes with that reason.
+  void Feed(const std::function<bool(SourcePage)>& deliver,
+            std::size_t heldByteLimit = kPageBytesHeldAhead) const;
 
  private:
   void FeedPdf(const std::function<bool(SourcePage)>& deliver) const;
+  // As Feed, but an archive's pages in the order it stores them, in one
+  // pass and holding none: for a taker that puts each page in its place.
+  void FeedAsStored(const std::function<bool(SourcePage)>& deliver) const;
+  SourcePage ArchivePage(int position, ArchivePageData data) const;
 
   bool m_inMemory = false;
   std::vector<SourcePage> m_pages;  // in memory: reading order
