@@ -177,12 +177,15 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
   WebtoonStrip strip(PageCount());
   bool halted = false;
   const auto halt = [&halted, &stopped] { return halted = halted || stopped(); };
+  // Each page's name and entry, by position, for the pages left out.
+  std::map<int, std::pair<std::string, std::string>> names;
   // The strip puts each page in its place: the archive's own order will do.
-  FeedAsStored([&strip, &halt](SourcePage page) {
+  FeedAsStored([&strip, &halt, &names](SourcePage page) {
     if (halt()) return false;
+    names[page.position] = {page.name, page.entry};
     if (page.error) {
-      strip.Refuse(page.name + ": " + *page.error);
-      return false;
+      strip.LeaveOut(page.position, page.entry + ": " + *page.error);
+      return true;
     }
     return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
   });
@@ -206,7 +209,21 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
     page.bytes = std::move(cut[index]);
     pages.push_back(std::move(page));
   }
-  return WithPages(std::move(pages));
+  PageSource joined = WithPages(std::move(pages));
+  std::vector<WebtoonStrip::LeftOutPage> leftOut = strip.LeftOut();
+  std::sort(leftOut.begin(), leftOut.end(),
+            [](const WebtoonStrip::LeftOutPage& a, const WebtoonStrip::LeftOutPage& b) {
+              return a.position < b.position;
+            });
+  for (WebtoonStrip::LeftOutPage& page : leftOut) {
+    const auto& [name, entry] = names[page.position];
+    // The reader's message starts with the entry; the page is named apart.
+    const std::string prefix = entry + ": ";
+    std::string reason = std::move(page.reason);
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    joined.m_leftOut.push_back({name, std::move(reason)});
+  }
+  return joined;
 }
 
 // Page by page in the PDF's order; a PDF that no longer opens fails every

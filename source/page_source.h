@@ -44,6 +44,12 @@ struct ComicInfoFile {
   std::optional<std::string> error;  // the system's or archive library's words, or the limit's
 };
 
+// A page that a webtoon's strip was joined without: it could not be read.
+struct UnreadPage {
+  std::string name;  // as SourcePage::name has it
+  std::string reason;
+};
+
 class PageSource {
  public:
   // Lists the book's pages; nothing is read yet. A book that cannot be
@@ -65,9 +71,11 @@ class PageSource {
   // The book read as a webtoon: every page read now, joined into one strip
   // and cut into pages of the screen's shape between panels
   // (engine/webtoon_strip.h), each a PNG named "strip-0001.png" and so on.
-  // A page that cannot be read, or a strip over the pixel limit, leaves the
-  // book with Error() and no pages. Nothing when `stopped` says so on the
-  // way: a book of long strips takes a while to read and cut.
+  // A page that cannot be read is left out of the strip (PagesLeftOut says
+  // which and why) and the rest joined; a book none of whose pages can be
+  // read, or a strip over the pixel limit, leaves the book with Error() and
+  // no pages. Nothing when `stopped` says so on the way: a book of long
+  // strips takes a while to read and cut.
   std::optional<PageSource> AsWebtoon(
       const ConversionSettings& settings,
       const std::function<bool()>& stopped = [] { return false; }) const;
@@ -79,6 +87,8 @@ class PageSource {
   // "name: reason" for archives and plain names for folders.
   const std::vector<std::string>& NotPages() const { return m_notPages; }
   const std::vector<std::string>& Remarks() const { return m_remarks; }
+  // A webtoon's pages that could not be read (AsWebtoon), in reading order.
+  const std::vector<UnreadPage>& PagesLeftOut() const { return m_leftOut; }
 
   // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
   // std::nullopt when the book has none. Found when the book is listed: in
@@ -118,6 +128,7 @@ class PageSource {
   std::vector<ArchiveEntryInfo> m_entries;    // archives: the same pages, reading order
   std::vector<std::string> m_notPages;
   std::vector<std::string> m_remarks;
+  std::vector<UnreadPage> m_leftOut;  // webtoons
   std::optional<ArchiveEntryInfo> m_comicInfoEntry;  // archives
   std::optional<std::string> m_comicInfoFile;        // folders: its name
   std::optional<std::string> m_error;
