@@ -83,7 +83,8 @@ void ReadInfo(const PageSource& book, PagePreview& preview) {
 
 // The page a run converts first in webtoon mode: the first page cut from the
 // book's strip, which is every page joined. Nothing when superseded on the way.
-std::optional<PageBytes> FirstStripPage(const PageSource& book, const ConversionSettings& settings,
+std::optional<PageBytes> FirstStripPage(const PageSource& book, const std::string& bookPath,
+                                        const ConversionSettings& settings,
                                         const std::function<bool()>& superseded,
                                         PagePreview& preview) {
   if (book.Error()) throw std::runtime_error(*book.Error());
@@ -91,6 +92,12 @@ std::optional<PageBytes> FirstStripPage(const PageSource& book, const Conversion
   if (!strip) return std::nullopt;
   if (strip->Error()) throw std::runtime_error(*strip->Error());
   preview.stripPages = strip->PageCount();
+  for (const UnreadPage& page : strip->PagesLeftOut()) {
+    // Named within the book, as the page of the pictures is.
+    std::string name = PageName(page.name, bookPath);
+    if (name.compare(0, bookPath.size() + 1, bookPath + "/") == 0) name.erase(0, bookPath.size() + 1);
+    preview.leftOut.push_back(name + ": " + page.reason);
+  }
   std::optional<PageBytes> first;
   strip->Feed([&first](SourcePage page) {
     first = PageBytes{page.entry, std::move(page.bytes)};
@@ -122,7 +129,7 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     preview.warnings = std::move(decoded.warnings);
     preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
     if (settings.webtoon) {
-      std::optional<PageBytes> cut = FirstStripPage(book, settings, superseded, preview);
+      std::optional<PageBytes> cut = FirstStripPage(book, request.bookPath, settings, superseded, preview);
       if (!cut) throw std::runtime_error(kSupersededPreview);
       decoded = DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size());
     }

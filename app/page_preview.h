@@ -45,6 +45,9 @@ struct PagePreview {
   bool webtoon = false;
   int stripPages = 0;
   std::vector<std::string> warnings;  // what the decoder recovered from
+  // The pages the strip was joined without, as they can not be read, each
+  // "name: reason", in reading order.
+  std::vector<std::string> leftOut;
   // What the book's ComicInfo.xml says (InfoText), read with the page.
   std::optional<BookInfo> info;    // none: the book has no ComicInfo.xml
   std::string infoError;           // it has one that could not be read

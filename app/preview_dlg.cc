@@ -116,6 +116,13 @@ void PreviewDlg::ShowPreview(std::uint64_t number, PagePreview preview) {
     status = "No preview: " + m_preview.error;
   } else {
     if (m_preview.webtoon) status = kWebtoonPreviewNote;
+    if (!m_preview.leftOut.empty()) {
+      status += (status.empty() ? "" : " ") + std::string("Left out of the strip, as it can not be read: ") +
+                m_preview.leftOut.front() +
+                (m_preview.leftOut.size() > 1
+                     ? " (and " + std::to_string(m_preview.leftOut.size() - 1) + " more)"
+                     : std::string());
+    }
     if (!m_preview.warnings.empty()) {
       status += (status.empty() ? "" : " ") + std::string("The page's decoder recovered from damage: ") +
                 m_preview.warnings.front();

@@ -58,6 +58,9 @@ class BookBuilder::Book {
     }
   }
 
+  // The source hands the pages over in reading order, whatever order an
+  // archive stores them in: so when the reader waits for room, every page
+  // before this one is already with the workers, and room always comes.
   void Feed(PageQueue& queue) {
     m_source.Feed([&](SourcePage page) {
       if (!WaitForRoom(static_cast<std::size_t>(page.position))) return false;

@@ -313,11 +313,18 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   for (const std::string& remark : source.Remarks()) {
     Report({RunProblem::Kind::NotPages, sourcePath, remark});
   }
+  // A webtoon's page that could not be read is left out of its strip: a
+  // page failed, the rest of the book converted.
+  const int leftOut = static_cast<int>(source.PagesLeftOut().size());
+  for (const UnreadPage& page : source.PagesLeftOut()) {
+    Report({RunProblem::Kind::PageFailed, page.name, page.reason});
+  }
+  if (leftOut > 0) m_progress.Add(m_settings.usePngcrush ? 2 * leftOut : leftOut);
   // Cut into other pages than it had: the total follows, so the bar and the
   // summary count what is converted.
-  const int cut = source.PageCount() - listed;
+  const int cut = source.PageCount() + leftOut - listed;
   if (cut != 0 && !source.Error()) m_pageTotal += cut;
-  m_summary.pagesFound += source.PageCount();
+  m_summary.pagesFound += source.PageCount() + leftOut;
   m_pagesReached += item.PageCount() + cut;
   if (listed < item.PageCount()) {
     // Gone between the scan and the run: counted, so the bar and the

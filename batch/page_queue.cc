@@ -66,16 +66,6 @@ void PageQueue::Close() {
   m_room.notify_all();
 }
 
-void PageQueue::Abandon() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  for (const Queued& queued : m_pages) m_bytesInFlight -= queued.page.bytes.size();
-  m_pagesInFlight -= m_pages.size();
-  m_pages.clear();
-  m_closed = true;
-  m_pageReady.notify_all();
-  m_room.notify_all();
-}
-
 std::size_t PageQueue::BytesInFlight() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_bytesInFlight;

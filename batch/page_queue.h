@@ -72,8 +72,6 @@ class PageQueue {
   Taken Pop();
   // No more pages: the workers finish what is queued, the reader stops.
   void Close();
-  // Drops what waits and closes: a stop.
-  void Abandon();
 
   // The page bytes in flight now, and the most there ever were at once.
   std::size_t BytesInFlight() const;

@@ -162,11 +162,16 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   const RunEndedPipe ended;
   RunRequest request = MakeRunRequest(*source, outputRoot, settings, scan.imageCount);
   request.prune = options.prune;
+  // The run's thread, and the workers it starts, leave the stop signals to
+  // this one.
+  std::optional<StopSignalsKeptFromNewThreads> keptFromRun;
+  keptFromRun.emplace();
   BackgroundRun run(scan.root, std::move(request), observer,
                     [&failure, &ended](const std::string& what) {
                       failure = what;
                       ended.Notify();
                     });
+  keptFromRun.reset();
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

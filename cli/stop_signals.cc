@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <pthread.h>
 
 namespace {
 
@@ -29,6 +30,18 @@ int StopSignals::Wait(int milliseconds) {
   pollfd ready{m_pipe.ReadFd(), POLLIN, 0};
   if (PollRetrying(&ready, 1, milliseconds) <= 0) return 0;
   return Take();
+}
+
+StopSignalsKeptFromNewThreads::StopSignalsKeptFromNewThreads() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &m_previous);
+}
+
+// A stop signal that came meanwhile was kept pending: it is taken now.
+StopSignalsKeptFromNewThreads::~StopSignalsKeptFromNewThreads() {
+  pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 FdWait WaitForFdOrStop(const StopSignals& signals, int fd, short events, int milliseconds) {

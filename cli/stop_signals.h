@@ -1,6 +1,8 @@
 #ifndef VELLORA_CLI_STOP_SIGNALS_H
 #define VELLORA_CLI_STOP_SIGNALS_H
 
+#include <csignal>
+
 #include "platform/stop_signal_pipe.h"
 
 // The signals that ask the command line to stop: SIGINT (Ctrl-C), SIGTERM
@@ -35,6 +37,23 @@ class StopSignals {
 
  private:
   StopSignalPipe m_pipe;
+};
+
+// Keeps the stop signals off the threads this thread starts while one
+// exists (they inherit its signal mask, so it blocks them here until it is
+// destroyed): the kernel then hands every stop signal to the main thread,
+// which runs the handler of each one pending before it goes on, so two
+// signals that arrive together are both in the pipe before it takes the
+// first, and no run or worker thread has its system calls cut short.
+class StopSignalsKeptFromNewThreads {
+ public:
+  StopSignalsKeptFromNewThreads();
+  ~StopSignalsKeptFromNewThreads();
+  StopSignalsKeptFromNewThreads(const StopSignalsKeptFromNewThreads&) = delete;
+  StopSignalsKeptFromNewThreads& operator=(const StopSignalsKeptFromNewThreads&) = delete;
+
+ private:
+  sigset_t m_previous;
 };
 
 // What waiting on a file descriptor along with the stop signals came to.

@@ -84,12 +84,24 @@ std::vector<unsigned char> FillBelow(const std::vector<VImage>& pieces,
 }  // namespace
 
 WebtoonStrip::WebtoonStrip(int pageCount)
-    : m_pieces(static_cast<std::size_t>(std::max(0, pageCount))) {}
+    : m_pieces(static_cast<std::size_t>(std::max(0, pageCount))),
+      m_isLeftOut(m_pieces.size(), false) {}
 
 void WebtoonStrip::Refuse(std::string reason) {
   if (!m_error) m_error = std::move(reason);
   m_pieces.clear();
   m_pieceTops.clear();
+  m_isLeftOut.clear();
+  m_leftOut.clear();
+}
+
+void WebtoonStrip::LeaveOut(int position, std::string reason) {
+  if (m_error || position < 0 || static_cast<std::size_t>(position) >= m_isLeftOut.size()) return;
+  const std::size_t index = static_cast<std::size_t>(position);
+  if (m_isLeftOut[index]) return;
+  m_isLeftOut[index] = true;
+  m_pieces[index] = VImage();
+  m_leftOut.push_back({position, std::move(reason)});
 }
 
 bool WebtoonStrip::AddPage(int position, const std::string& entry, const unsigned char* data,
@@ -104,8 +116,8 @@ bool WebtoonStrip::AddPage(int position, const std::string& entry, const unsigne
     KeepColourChannels(page);
     m_pieces[static_cast<std::size_t>(position)] = std::move(page);
   } catch (const PageError& error) {
-    Refuse(error.what());
-    return false;
+    LeaveOut(position, error.what());
+    return true;
   } catch (const std::bad_alloc&) {
     Refuse(entry + ": not enough memory to decode the page");
     return false;
@@ -131,15 +143,25 @@ bool WebtoonStrip::Join(int interpolation) {
     Refuse("the book holds no page");
     return false;
   }
-  int width = 0;
-  bool colour = false;
+  if (m_leftOut.size() == m_pieces.size()) {
+    Refuse("not one of its pages can be read (" + m_leftOut.front().reason + ")");
+    return false;
+  }
   for (std::size_t index = 0; index < m_pieces.size(); ++index) {
-    if (m_pieces[index].is_empty()) {
+    if (m_pieces[index].is_empty() && !m_isLeftOut[index]) {
       Refuse("page " + std::to_string(index + 1) + " was never read");
       return false;
     }
-    width = std::max(width, m_pieces[index].width());
-    colour = colour || m_pieces[index].spectrum() == 3;
+  }
+  for (std::size_t index = m_pieces.size(); index-- > 0;) {
+    if (m_isLeftOut[index]) m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+  m_isLeftOut.assign(m_pieces.size(), false);
+  int width = 0;
+  bool colour = false;
+  for (const VImage& piece : m_pieces) {
+    width = std::max(width, piece.width());
+    colour = colour || piece.spectrum() == 3;
   }
   int top = 0;
   for (VImage& piece : m_pieces) {

@@ -24,12 +24,23 @@ class WebtoonStrip {
   explicit WebtoonStrip(int pageCount);
 
   // Decodes the page at `position` (0 .. pageCount - 1) with the page
-  // reader; `entry` picks its decoder and names it in messages. False once
-  // the strip is refused (Error() says why); later pages are then ignored.
+  // reader; `entry` picks its decoder and names it in messages. A page the
+  // reader refuses is left out (LeftOut says why). False once the strip is
+  // refused (Error() says why); later pages are then ignored.
   bool AddPage(int position, const std::string& entry, const unsigned char* data,
                std::size_t size);
-  // Refuses the strip: a page that could not be read leaves a hole in it.
+  // The page at `position` could not be read: the strip is joined without
+  // it, the pages before and after it meeting where it would have been.
+  void LeaveOut(int position, std::string reason);
+  // Refuses the strip.
   void Refuse(std::string reason);
+
+  struct LeftOutPage {
+    int position;
+    std::string reason;  // the reader's message, which starts with the page's entry
+  };
+  // The pages left out, in the order they were; none once refused.
+  const std::vector<LeftOutPage>& LeftOut() const { return m_leftOut; }
 
   // Cuts the strip into pages of deviceWidth:deviceHeight at the strip's
   // width, each encoded as a lossless PNG of the strip's channels. A page
@@ -37,7 +48,8 @@ class WebtoonStrip {
   // colour (white after a page whose last row is drawing), so every page
   // keeps the device's portrait shape and none is taken for a spread.
   // `interpolation` is CImg's, for the pages scaled to the strip's width.
-  // Empty when refused, or when a page was never added, or when `stopped`
+  // Empty when refused, or when a page was neither added nor left out, or
+  // when every page was left out, or when `stopped`
   // says so between pages (a long strip takes a while to cut). The strip's
   // pages are let go as the cuts pass them.
   std::vector<std::vector<unsigned char>> Cut(
@@ -53,6 +65,8 @@ class WebtoonStrip {
 
   std::vector<VImage> m_pieces;    // by position; as decoded until joined
   std::vector<int> m_pieceTops;    // joined: each piece's first row in the strip
+  std::vector<bool> m_isLeftOut;   // by position; joined, by piece (none)
+  std::vector<LeftOutPage> m_leftOut;
   std::optional<std::string> m_error;
 };
 

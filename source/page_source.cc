@@ -177,11 +177,15 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
   WebtoonStrip strip(PageCount());
   bool halted = false;
   const auto halt = [&halted, &stopped] { return halted = halted || stopped(); };
-  Feed([&strip, &halt](SourcePage page) {
+  // Each page's name and entry, by position, for the pages left out.
+  std::map<int, std::pair<std::string, std::string>> names;
+  // The strip puts each page in its place: the archive's own order will do.
+  FeedAsStored([&strip, &halt, &names](SourcePage page) {
     if (halt()) return false;
+    names[page.position] = {page.name, page.entry};
     if (page.error) {
-      strip.Refuse(page.name + ": " + *page.error);
-      return false;
+      strip.LeaveOut(page.position, page.entry + ": " + *page.error);
+      return true;
     }
     return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
   });
@@ -205,7 +209,21 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
     page.bytes = std::move(cut[index]);
     pages.push_back(std::move(page));
   }
-  return WithPages(std::move(pages));
+  PageSource joined = WithPages(std::move(pages));
+  std::vector<WebtoonStrip::LeftOutPage> leftOut = strip.LeftOut();
+  std::sort(leftOut.begin(), leftOut.end(),
+            [](const WebtoonStrip::LeftOutPage& a, const WebtoonStrip::LeftOutPage& b) {
+              return a.position < b.position;
+            });
+  for (WebtoonStrip::LeftOutPage& page : leftOut) {
+    const auto& [name, entry] = names[page.position];
+    // The reader's message starts with the entry; the page is named apart.
+    const std::string prefix = entry + ": ";
+    std::string reason = std::move(page.reason);
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    joined.m_leftOut.push_back({name, std::move(reason)});
+  }
+  return joined;
 }
 
 // Page by page in the PDF's order; a PDF that no longer opens fails every
@@ -224,7 +242,29 @@ void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
   }
 }
 
-void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
+void PageSource::Feed(const std::function<bool(SourcePage)>& deliver,
+                      std::size_t heldByteLimit) const {
+  if (!m_archive || m_inMemory) {
+    FeedAsStored(deliver);  // stored in reading order
+    return;
+  }
+  ReadArchiveInReadingOrder(m_path, m_entries, heldByteLimit,
+                            [this, &deliver](int position, ArchivePageData data) {
+                              return deliver(ArchivePage(position, std::move(data)));
+                            });
+}
+
+SourcePage PageSource::ArchivePage(int position, ArchivePageData data) const {
+  SourcePage page;
+  page.position = position;
+  page.name = m_path + " (" + data.entry.path + ")";
+  page.entry = std::move(data.entry.path);
+  page.bytes = std::move(data.bytes);
+  page.error = std::move(data.error);
+  return page;
+}
+
+void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) const {
   if (m_inMemory) {
     for (const SourcePage& page : m_pages) {
       if (!deliver(page)) return;
@@ -252,7 +292,6 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
   for (int position = 0; position < PageCount(); ++position) {
     positionOfEntry[m_entries[static_cast<size_t>(position)].index] = position;
   }
-  auto entryName = [this](const std::string& entry) { return m_path + " (" + entry + ")"; };
   ArchivePageStream stream(m_path, m_entries);
   // What the pages the stream never reaches fail with.
   std::string breakReason = "the archive ends before this page";
@@ -265,24 +304,18 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver) const {
       if (data->error) breakReason = *data->error;
       break;
     }
-    SourcePage page;
-    page.position = found->second;
-    page.name = entryName(data->entry.path);
-    page.entry = data->entry.path;
-    page.bytes = std::move(data->bytes);
-    page.error = std::move(data->error);
+    const int position = found->second;
     positionOfEntry.erase(found);
-    if (data->fatal && page.error) breakReason = *page.error;
-    if (!deliver(std::move(page))) return;
-    if (data->fatal) break;
+    const bool fatal = data->fatal;
+    if (fatal && data->error) breakReason = *data->error;
+    if (!deliver(ArchivePage(position, std::move(*data)))) return;
+    if (fatal) break;
   }
   for (const auto& [index, position] : positionOfEntry) {
-    SourcePage page;
-    page.position = position;
-    page.name = entryName(m_names[static_cast<size_t>(position)]);
-    page.entry = m_names[static_cast<size_t>(position)];
-    page.error = breakReason;
-    if (!deliver(std::move(page))) return;
+    ArchivePageData missing;
+    missing.entry = m_entries[static_cast<size_t>(position)];
+    missing.error = breakReason;
+    if (!deliver(ArchivePage(position, std::move(missing)))) return;
   }
 }
 
@@ -295,14 +328,17 @@ PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allIma
   PageBytes first;
   std::optional<std::string> error;
   bool seen = false;
-  source.Feed([&](SourcePage page) {
-    if (page.position != 0) return true;  // an archive may store its first page late
-    seen = true;
-    first.name = page.name;
-    error = page.error;
-    first.bytes = std::move(page.bytes);
-    return false;
-  });
+  // The first page comes first, however late an archive stores it; none of
+  // the pages read on the way there is kept.
+  source.Feed(
+      [&](SourcePage page) {
+        seen = true;
+        first.name = page.name;
+        error = page.error;
+        first.bytes = std::move(page.bytes);
+        return false;
+      },
+      0);
   if (!seen) error = "it can not be read";
   if (error) throw std::runtime_error(first.name + ": " + *error);
   return first;

@@ -1,6 +1,7 @@
 #ifndef VELLORA_SOURCE_PAGE_SOURCE_H
 #define VELLORA_SOURCE_PAGE_SOURCE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include "engine/conversion_settings.h"
 #include "source/archive_listing.h"
+#include "source/archive_page_stream.h"
+#include "source/archive_reading_order.h"
 #include "source/pdf_input.h"
 
 // Where a book's pages come from: a folder of image files, or a comic
@@ -41,6 +44,12 @@ struct ComicInfoFile {
   std::optional<std::string> error;  // the system's or archive library's words, or the limit's
 };
 
+// A page that a webtoon's strip was joined without: it could not be read.
+struct UnreadPage {
+  std::string name;  // as SourcePage::name has it
+  std::string reason;
+};
+
 class PageSource {
  public:
   // Lists the book's pages; nothing is read yet. A book that cannot be
@@ -62,9 +71,11 @@ class PageSource {
   // The book read as a webtoon: every page read now, joined into one strip
   // and cut into pages of the screen's shape between panels
   // (engine/webtoon_strip.h), each a PNG named "strip-0001.png" and so on.
-  // A page that cannot be read, or a strip over the pixel limit, leaves the
-  // book with Error() and no pages. Nothing when `stopped` says so on the
-  // way: a book of long strips takes a while to read and cut.
+  // A page that cannot be read is left out of the strip (PagesLeftOut says
+  // which and why) and the rest joined; a book none of whose pages can be
+  // read, or a strip over the pixel limit, leaves the book with Error() and
+  // no pages. Nothing when `stopped` says so on the way: a book of long
+  // strips takes a while to read and cut.
   std::optional<PageSource> AsWebtoon(
       const ConversionSettings& settings,
       const std::function<bool()>& stopped = [] { return false; }) const;
@@ -76,6 +87,8 @@ class PageSource {
   // "name: reason" for archives and plain names for folders.
   const std::vector<std::string>& NotPages() const { return m_notPages; }
   const std::vector<std::string>& Remarks() const { return m_remarks; }
+  // A webtoon's pages that could not be read (AsWebtoon), in reading order.
+  const std::vector<UnreadPage>& PagesLeftOut() const { return m_leftOut; }
 
   // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
   // std::nullopt when the book has none. Found when the book is listed: in
@@ -85,17 +98,25 @@ class PageSource {
   // read up to that entry, within the archive's expansion limit.
   std::optional<ComicInfoFile> ReadComicInfo() const;
 
-  // Reads every page and hands it to `deliver` once: a folder's in reading
-  // order, an archive's in the archive's own order (one pass, as solid
-  // archives must be read; pages are numbered by reading order all the
-  // same). Stops early when `deliver` gives false. A page that cannot be
-  // read, or is over the page-size limit (archive_limits.h), is delivered
-  // with its error and no bytes; when the archive breaks off, every page not
-  // yet delivered comes with that reason.
-  void Feed(const std::function<bool(SourcePage)>& deliver) const;
+  // Reads every page and hands it to `deliver` once, in reading order,
+  // whatever order an archive stores its pages in: `deliver` may wait for
+  // the pages it was given before. An archive is read in one pass when its
+  // pages are stored in reading order; otherwise pages read before their
+  // turn are held, at most `heldByteLimit` bytes of them, and the rest read
+  // again in further passes (archive_reading_order.h). Stops early when
+  // `deliver` gives false. A page that cannot be read, or is over the
+  // page-size limit (archive_limits.h), is delivered with its error and no
+  // bytes; when the archive breaks off, every page stored from there on
+  // comes with that reason.
+  void Feed(const std::function<bool(SourcePage)>& deliver,
+            std::size_t heldByteLimit = kPageBytesHeldAhead) const;
 
  private:
   void FeedPdf(const std::function<bool(SourcePage)>& deliver) const;
+  // As Feed, but an archive's pages in the order it stores them, in one
+  // pass and holding none: for a taker that puts each page in its place.
+  void FeedAsStored(const std::function<bool(SourcePage)>& deliver) const;
+  SourcePage ArchivePage(int position, ArchivePageData data) const;
 
   bool m_inMemory = false;
   std::vector<SourcePage> m_pages;  // in memory: reading order
@@ -107,6 +128,7 @@ class PageSource {
   std::vector<ArchiveEntryInfo> m_entries;    // archives: the same pages, reading order
   std::vector<std::string> m_notPages;
   std::vector<std::string> m_remarks;
+  std::vector<UnreadPage> m_leftOut;  // webtoons
   std::optional<ArchiveEntryInfo> m_comicInfoEntry;  // archives
   std::optional<std::string> m_comicInfoFile;        // folders: its name
   std::optional<std::string> m_error;

@@ -57,13 +57,27 @@ TEST_F(PagePreviewTest, InWebtoonModeAfterIsTheStripsFirstCutPage) {
   EXPECT_NE(caption.find("; the strip's page 1 of " + std::to_string(pages)), std::string::npos) << caption;
 }
 
+// A page that cannot be read is left out of the strip, as a run leaves it
+// out: the preview shows the strip without it and names it.
 TEST_F(PagePreviewTest, AWebtoonPreviewEndsWhenANewerOneIsAskedForAndSaysWhatFails) {
   m_request.settings.webtoon = true;
   EXPECT_EQ(MakePagePreview(m_request, [] { return true; }).error, kSupersededPreview);
+  const PagePreview whole = MakePagePreview(m_request);
+  ASSERT_EQ(whole.error, "");
 
   std::ofstream(m_scratch / "book/p3.png") << "not a page";
+  const PagePreview holed = MakePagePreview(m_request);
+  EXPECT_EQ(holed.error, "");
+  ASSERT_EQ(holed.leftOut.size(), 1u);
+  EXPECT_EQ(holed.leftOut[0].rfind("p3.png: ", 0), 0u) << holed.leftOut[0];
+  EXPECT_EQ(holed.stripPages, whole.stripPages);
+  ASSERT_EQ(holed.outputs.size(), whole.outputs.size());
+  EXPECT_TRUE(holed.outputs[0].full == whole.outputs[0].full);
+
+  std::ofstream(m_scratch / "book/p2.png") << "nor this";
+  std::ofstream(m_scratch / "book/p1.png") << "nor this";
   const PagePreview failed = MakePagePreview(m_request);
-  EXPECT_NE(failed.error.find("p3.png"), std::string::npos) << failed.error;
+  EXPECT_NE(failed.error.find("p1.png"), std::string::npos) << failed.error;
   EXPECT_TRUE(failed.outputs.empty());
 }
 

@@ -32,9 +32,15 @@ TEST(PageQueue, APageTakenByAWorkerCountsUntilTheWorkerIsDoneWithIt) {
     EXPECT_EQ(queue.BytesInFlight(), 200u);
   }
   EXPECT_EQ(queue.BytesInFlight(), 100u);
-  queue.Abandon();
-  EXPECT_EQ(queue.BytesInFlight(), 0u);
+  // Closed: the page still queued goes to a worker, then nothing more.
+  queue.Close();
   EXPECT_FALSE(queue.Push(PageOf(3, 1)));
+  {
+    PageQueue::Taken last = queue.Pop();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->position, 2);
+  }
+  EXPECT_EQ(queue.BytesInFlight(), 0u);
   EXPECT_FALSE(queue.Pop());
   EXPECT_EQ(queue.PeakBytesInFlight(), 300u);
 }

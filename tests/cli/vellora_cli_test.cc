@@ -97,6 +97,23 @@ bool WatchesStopSignals(pid_t pid) {
   return false;
 }
 
+// The signals sent to the process and not yet taken, as a mask (bit n-1
+// for signal n).
+unsigned long long PendingSignals(pid_t pid) {
+  std::istringstream status(ReadBytes("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+// Whether the process is stopped (by SIGSTOP).
+bool IsStopped(pid_t pid) {
+  const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 // Every pngcrush that `marker` lists has ended (and is killed regardless,
 // so that none outlives the test).
 void ExpectPngcrushEnded(const std::string& marker) {
@@ -608,8 +625,12 @@ TEST_F(VelloraCliTest, StopsOnStopSignalsLeavingNothingHalfWritten) {
   const std::string path = m_temp / "bin:" + m_path;
 
   // Two signals of one kind sent at once would merge into one pending
-  // signal; two kinds stay two, so the second is sure to find the run
-  // still winding down.
+  // signal; two kinds stay two. They reach the program together: it is
+  // held still until both are pending. A Ctrl-C is the terminal's to turn
+  // into SIGINT, in its own time, and it flushes what the program wrote
+  // and nobody has read yet; a SIGTERM sent beside it could be answered
+  // first and its answer flushed away unread, or the run could be over
+  // before the Ctrl-C got through.
   const StopCase cases[] = {
       {"Ctrl-C", {0}, true},
       {"Ctrl-C, then SIGTERM at once", {0, SIGTERM}, false},
@@ -656,12 +677,24 @@ TEST_F(VelloraCliTest, StopsOnStopSignalsLeavingNothingHalfWritten) {
 
     const bool crushing = WaitFor([&] { return !ReadBytes(marker).empty(); });
     EXPECT_TRUE(crushing);
+    const bool together = c.signals.size() > 1;
+    if (crushing && together) {
+      kill(child, SIGSTOP);
+      EXPECT_TRUE(WaitFor([&] { return IsStopped(child); }));
+    }
+    unsigned long long sent = 0;
     for (size_t i = 0; crushing && i < c.signals.size(); ++i) {
       if (c.signals[i] == 0) {
         EXPECT_EQ(write(terminal, "\x03", 1), 1);
+        sent |= 1ull << (SIGINT - 1);
       } else {
         kill(-child, c.signals[i]);
+        sent |= 1ull << (c.signals[i] - 1);
       }
+    }
+    if (crushing && together) {
+      EXPECT_TRUE(WaitFor([&] { return (PendingSignals(child) & sent) == sent; }));
+      kill(child, SIGCONT);
     }
     int status = 0;
     const bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; });

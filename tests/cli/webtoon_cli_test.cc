@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,37 @@ TEST(WebtoonCli, CutsAGeneratedStripIntoScreenPages) {
         << out;
     EXPECT_EQ(out.find("gone"), std::string::npos) << out;
   }
+}
+
+// A strip page that cannot be read fails, named with the reason, and the
+// rest of the book is joined without it and converted: the same pages as
+// the strip without that page, and a status that says a page failed.
+TEST(WebtoonCli, LeavesOutAPageThatCannotBeReadAndCountsItFailed) {
+  TempFolder temp;
+  const VImage strip = PanelStrip({50, 30, 60, 45, 20, 55, 38, 61}, 8);
+  const int half = strip.height() / 2;
+  fs::create_directories(temp / "Tree/S");
+  strip.get_crop(0, 0, 59, half - 1).save_png((temp / "Tree/S/p1.png").c_str());
+  WriteText(temp / "Tree/S/p2.png", "not a page");
+  strip.get_crop(0, half, 59, strip.height() - 1).save_png((temp / "Tree/S/p3.png").c_str());
+  WriteText(temp / "small.ini", "[output]\ndeviceWidth=30\ndeviceHeight=40\n");
+  std::vector<bool> gaps;
+  AppendGapRows(strip, gaps);
+  const int expected = static_cast<int>(PlanStripSpans(gaps, 60 * 40 / 30).size());
+
+  const std::string command = "cd '" + temp.Path() + "' && '" VELLORA_CLI_PATH
+                              "' -s small.ini --webtoon -o Cut Tree >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadBytes(temp / "err.txt");
+  const std::string out = ReadBytes(temp / "out.txt");
+  EXPECT_NE(out.find("Converted 1 folder, " + std::to_string(expected) + " pages"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Pages failed: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(temp / "Tree/S/p2.png: not a PNG"), std::string::npos) << out;
+  const std::string processed = std::to_string(expected + 1);
+  EXPECT_NE(out.find("Processed: " + processed + "/" + processed), std::string::npos) << out;
+  EXPECT_EQ(PngFilesIn(temp / "Cut/S"), expected);
 }
 
 }  // namespace

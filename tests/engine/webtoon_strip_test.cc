@@ -121,7 +121,7 @@ TEST(WebtoonStrip, ScalesNarrowerPagesToTheWidestAndKeepsColour) {
   EXPECT_EQ(Rows(cut.back(), total - 60 - lastTop, total - lastTop), colour);
 }
 
-TEST(WebtoonStrip, RefusesAStripOverThePixelLimitAndAPageThatIsNoImage) {
+TEST(WebtoonStrip, RefusesAStripOverThePixelLimitAndOneOfNoImageAtAll) {
   struct Case {
     std::string name;
     std::vector<std::vector<unsigned char>> pages;
@@ -131,7 +131,7 @@ TEST(WebtoonStrip, RefusesAStripOverThePixelLimitAndAPageThatIsNoImage) {
   const Case cases[] = {
       {"too large", {EncodePngPage(UniformPage(20000, 10, 1, 0)),
                      EncodePngPage(UniformPage(10, 60000, 1, 0))}, "megapixels"},
-      {"no image", {EncodePngPage(UniformPage(10, 10, 1, 0)), {'n', 'o'}}, "p1.png"},
+      {"no image at all", {{'n', 'o'}, {'n', 'o', 'n', 'e'}}, "p0.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +144,33 @@ TEST(WebtoonStrip, RefusesAStripOverThePixelLimitAndAPageThatIsNoImage) {
     ASSERT_TRUE(strip.Error());
     EXPECT_NE(strip.Error()->find(c.said), std::string::npos) << *strip.Error();
   }
+}
+
+// A page that is no image leaves a hole that closes: the strip is the other
+// pages' alone, and the page is named with the reader's reason.
+TEST(WebtoonStrip, LeavesOutAPageThatIsNoImageAndJoinsTheRest) {
+  const VImage strip = PanelStrip(60, {30, 55, 41, 70, 22}, 9);
+  const std::vector<VImage> pages = {Rows(strip, 0, 100), Rows(strip, 100, strip.height())};
+  const std::vector<VImage> alone = Cut(pages, 60, 80);
+  ASSERT_FALSE(alone.empty());
+
+  WebtoonStrip withHole(3);
+  const std::vector<unsigned char> first = EncodePngPage(pages[0]);
+  const std::vector<unsigned char> last = EncodePngPage(pages[1]);
+  const std::vector<unsigned char> broken = {'n', 'o'};
+  EXPECT_TRUE(withHole.AddPage(2, "p2.png", last.data(), last.size()));
+  EXPECT_TRUE(withHole.AddPage(1, "p1.png", broken.data(), broken.size()));
+  EXPECT_TRUE(withHole.AddPage(0, "p0.png", first.data(), first.size()));
+  std::vector<VImage> cut;
+  for (const auto& png : withHole.Cut(60, 80, 6)) {
+    cut.push_back(DecodePageBytes("cut.png", png.data(), png.size()).image);
+  }
+  EXPECT_FALSE(withHole.Error()) << *withHole.Error();
+  ASSERT_EQ(cut.size(), alone.size());
+  for (std::size_t i = 0; i < cut.size(); ++i) EXPECT_TRUE(cut[i] == alone[i]) << i;
+  ASSERT_EQ(withHole.LeftOut().size(), 1u);
+  EXPECT_EQ(withHole.LeftOut()[0].position, 1);
+  EXPECT_EQ(withHole.LeftOut()[0].reason.rfind("p1.png: ", 0), 0u) << withHole.LeftOut()[0].reason;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,73 @@ TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder)
   }
 }
 
-TEST(WebtoonSource, ABookWithAPageThatCannotBeReadIsRefusedWithItsReason) {
+// A page that cannot be read, whether its file or its image, is left out
+// and named with the reason: the rest is cut as if it were not there. A
+// book none of whose pages can be read is refused, naming the first.
+TEST(WebtoonSource, APageThatCannotBeReadIsLeftOutAndNamedAndTheRestIsCut) {
   TempFolder temp;
-  std::filesystem::create_directory(temp / "book");
-  WriteFile(temp / "book/p1.png", StripPage(100, 100));
-  WriteFile(temp / "book/p2.png", "not a page");
-  const PageSource cut = *PageSource::ForFolder(temp / "book", false).AsWebtoon(ConversionSettings());
-  ASSERT_TRUE(cut.Error());
-  EXPECT_NE(cut.Error()->find("p2.png"), std::string::npos) << *cut.Error();
-  EXPECT_EQ(cut.PageCount(), 0);
+  const std::string first = StripPage(150, 100);
+  const std::string last = StripPage(130, 200);
+  std::filesystem::create_directories(temp / "alone");
+  WriteFile(temp / "alone/p1.png", first);
+  WriteFile(temp / "alone/p3.png", last);
+  const std::vector<SourcePage> alone =
+      FeedAll(*PageSource::ForFolder(temp / "alone", false).AsWebtoon(ConversionSettings()));
+  ASSERT_FALSE(alone.empty());
+
+  struct Case {
+    const char* what;
+    std::string book;
+    std::function<void()> afterListing;
+    std::string name;  // of the page left out
+  };
+  std::filesystem::create_directories(temp / "junk");
+  WriteFile(temp / "junk/p1.png", first);
+  WriteFile(temp / "junk/p2.png", "not a page");
+  WriteFile(temp / "junk/p3.png", last);
+  std::filesystem::create_directories(temp / "gone");
+  for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+    std::filesystem::copy_file(temp / ("junk/" + std::string(name)), temp / ("gone/" + std::string(name)));
+  }
+  WriteFile(temp / "junk.cbz",
+            ArchiveBytes("zip", {{"p3.png", last}, {"p2.png", "not a page"}, {"p1.png", first}}));
+  const Case cases[] = {
+      {"a folder's page that is no image", temp / "junk", [] {}, temp / "junk/p2.png"},
+      {"an archive's page that is no image", temp / "junk.cbz", [] {}, temp / "junk.cbz (p2.png)"},
+      {"a folder's page file that became a folder",
+       temp / "gone",
+       [&temp] {
+         std::filesystem::remove(temp / "gone/p2.png");
+         std::filesystem::create_directory(temp / "gone/p2.png");
+       },
+       temp / "gone/p2.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PageSource book = std::filesystem::is_directory(c.book) ? PageSource::ForFolder(c.book, false)
+                                                                  : PageSource::ForArchive(c.book);
+    ASSERT_EQ(book.PageCount(), 3);
+    c.afterListing();
+    const PageSource cut = *book.AsWebtoon(ConversionSettings());
+    ASSERT_FALSE(cut.Error()) << *cut.Error();
+    ASSERT_EQ(cut.PagesLeftOut().size(), 1u);
+    EXPECT_EQ(cut.PagesLeftOut()[0].name, c.name);
+    EXPECT_FALSE(cut.PagesLeftOut()[0].reason.empty());
+    EXPECT_EQ(cut.PagesLeftOut()[0].reason.find("p2.png"), std::string::npos)
+        << "named apart: " << cut.PagesLeftOut()[0].reason;
+    const std::vector<SourcePage> pages = FeedAll(cut);
+    ASSERT_EQ(pages.size(), alone.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].bytes, alone[i].bytes) << i;
+  }
+
+  std::filesystem::create_directories(temp / "none");
+  WriteFile(temp / "none/p1.png", "not a page");
+  WriteFile(temp / "none/p2.png", "nor this");
+  const PageSource none = *PageSource::ForFolder(temp / "none", false).AsWebtoon(ConversionSettings());
+  ASSERT_TRUE(none.Error());
+  EXPECT_NE(none.Error()->find("p1.png"), std::string::npos) << *none.Error();
+  EXPECT_EQ(none.PageCount(), 0);
+  EXPECT_TRUE(none.PagesLeftOut().empty());
 }
 
 TEST(WebtoonSource, AFolderWithoutPagesStaysABookOfNoPagesAndNoError) {
