@@ -29,6 +29,9 @@
 // that refuses to replace anything; an own book is swapped with the new one
 // in one step, and what was swapped out is checked against the record
 // before it is removed (when it is not ours after all, it is swapped back).
+// A file system without those rename flags (exFAT, NTFS through FUSE) gets
+// the same in several steps (MoveToFreeName, ReplaceBySteps), none of which
+// can lose the earlier book or the new one.
 // Files, the record and the folders whose entries change are synced before
 // a book counts as published.
 class OutputRoot {
@@ -87,7 +90,11 @@ class OutputRoot {
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
-  void KeepAside(const std::string& staged, const std::string& name);
+  bool KeepAside(const std::string& staged, const std::string& name);
+  enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };
+  Replaced ReplaceBySteps(const std::string& staged, const std::string& name,
+                          const std::vector<RecordedBook>& earlier, int& error);
+  bool PutBackSetAside(const std::string& staging);
   bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
   void SaveRecord();
@@ -108,6 +115,8 @@ class OutputRoot {
   std::map<std::string, std::string> m_writtenPaths;
   bool m_full = false;  // the record met a full file system
   int m_pruned = 0;
+  int m_setAside = 0;      // holders made in the staging folder (ReplaceBySteps)
+  bool m_holding = false;  // one of them holds a book not yet put back
   bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };
 

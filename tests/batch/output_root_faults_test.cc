@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -89,8 +90,22 @@ bool MatchesOnDisk(const std::string& path, const RecordedBook& book) {
   return true;
 }
 
-class OutputRootFaults : public ::testing::TestWithParam<std::string> {
+using System = FaultyDisk::System;
+
+const char* SystemName(System system) {
+  switch (system) {
+    case System::kFull: return "";
+    case System::kNoRenameFlags: return " (no rename flags)";
+    case System::kNoRenameFlagsNoLinks: return " (no rename flags, no hard links)";
+  }
+  return "?";
+}
+
+// A format, on a file system with or without renameat2's flags and links.
+class OutputRootFaults : public ::testing::TestWithParam<std::tuple<std::string, System>> {
  protected:
+  std::string Format() const { return std::get<0>(GetParam()); }
+  System FileSystem() const { return std::get<1>(GetParam()); }
   std::string Source() const { return m_temp / "Scans/Series"; }
   std::string Output() const { return m_temp / "out"; }
 
@@ -107,7 +122,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
     WritePage(Source() + "/Vol3/c.png", 30, 80);
     WriteText(Output() + "/notes.txt", "the user's");
     WriteText(Output() + "/Vol2/mine.txt", "the user's folder");
-    SystemDisk disk;
+    FaultyDisk disk(FileSystem());
     ASSERT_TRUE(RunOn(disk)) << "the first run";
     WritePage(Source() + "/p2.png", 60, 60);
     fs::remove_all(Source() + "/Vol3");
@@ -119,7 +134,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = GetParam();
+    settings.format = Format();
     RunRequest request;
     request.sourceFolder = Source();
     request.outputFolder = Output();
@@ -158,7 +173,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
 TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   // The reference: the rerun on a sound disk.
   Prepare();
-  FaultyDisk counting;
+  FaultyDisk counting(FileSystem());
   const auto clean = RunOn(counting);
   ASSERT_TRUE(clean);
   const std::map<std::string, std::string> expected = Books(Output());
@@ -169,11 +184,11 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   for (const Call call : {Call::kWrite, Call::kSync, Call::kRename, Call::kMakeFolder, Call::kRemove}) {
     for (int nth = 1; nth <= counting.Calls(call); ++nth) {
       const int error = errors[caseNumber++ % 5];
-      const std::string label = GetParam() + " " + CallName(call) + " #" + std::to_string(nth) +
+      const std::string label = Format() + SystemName(FileSystem()) + " " + CallName(call) + " #" + std::to_string(nth) +
                                 " " + std::strerror(error);
       Prepare();
       const auto userBefore = Contents(Output());
-      FaultyDisk disk({call, nth, error, error == ENOSPC || error == EDQUOT});
+      FaultyDisk disk({call, nth, error, error == ENOSPC || error == EDQUOT}, FileSystem());
       const auto summary = RunOn(disk);
 
       ASSERT_TRUE(disk.Fired()) << label;
@@ -211,7 +226,7 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
       EXPECT_EQ(after.at("Vol2/mine.txt"), userBefore.at("Vol2/mine.txt")) << label;
       ExpectRecordDescribesTheRoot(label);
 
-      SystemDisk sound;
+      FaultyDisk sound(FileSystem());
       const auto again = RunOn(sound);
       ASSERT_TRUE(again) << label;
       EXPECT_EQ(Books(Output()), expected) << label << ": the next run gives other books";
@@ -219,6 +234,10 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, OutputRootFaults, ::testing::Values("folder", "cbz", "epub"));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OutputRootFaults,
+    ::testing::Combine(::testing::Values("folder", "cbz", "epub"),
+                       ::testing::Values(System::kFull, System::kNoRenameFlags,
+                                         System::kNoRenameFlagsNoLinks)));
 
 }  // namespace

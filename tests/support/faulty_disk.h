@@ -2,6 +2,7 @@
 #define VELLORA_TESTS_SUPPORT_FAULTY_DISK_H
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,15 @@ class FaultyDisk final : public Disk {
     bool sticky = false;
   };
 
+  // What the file system under the fake can do. FUSE file systems know no
+  // renameat2 flags and answer EINVAL to them: ntfs-3g has hard links,
+  // exFAT has none.
+  enum class System { kFull, kNoRenameFlags, kNoRenameFlagsNoLinks };
+
   FaultyDisk() = default;
-  explicit FaultyDisk(Fault fault) : m_fault(fault) {}
+  explicit FaultyDisk(Fault fault, System system = System::kFull)
+      : m_fault(fault), m_system(system) {}
+  explicit FaultyDisk(System system) : m_system(system) {}
 
   int Calls(Call call) const { return m_counts[static_cast<int>(call)].load(); }
   bool Fired() const { return m_fired.load(); }
@@ -58,15 +66,22 @@ class FaultyDisk final : public Disk {
   }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     if (const int error = Count(Call::kRename)) return error;
+    if (m_system != System::kFull) return EINVAL;
     return m_disk.RenameNoReplace(from, to);
   }
   int Exchange(const std::string& first, const std::string& second) override {
     if (const int error = Count(Call::kRename)) return error;
+    if (m_system != System::kFull) return EINVAL;
     return m_disk.Exchange(first, second);
   }
   int Rename(const std::string& from, const std::string& to) override {
     if (const int error = Count(Call::kRename)) return error;
     return m_disk.Rename(from, to);
+  }
+  int Link(const std::string& existing, const std::string& name) override {
+    if (const int error = Count(Call::kRename)) return error;
+    if (m_system == System::kNoRenameFlagsNoLinks) return EPERM;
+    return m_disk.Link(existing, name);
   }
   int RemoveFile(const std::string& path) override {
     if (const int error = Count(Call::kRemove)) return error;
@@ -114,6 +129,7 @@ class FaultyDisk final : public Disk {
 
   SystemDisk m_disk;
   Fault m_fault;
+  System m_system = System::kFull;
   std::atomic<int> m_counts[static_cast<int>(Call::kCount)] = {};
   std::atomic<bool> m_fired{false};
 };
