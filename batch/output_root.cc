@@ -203,7 +203,20 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   return true;
 }
 
+// An empty file or folder: what MoveToFreeName claims a name with where
+// renames have no flags, and what a crash before the rename over it leaves.
+bool OutputRoot::IsClaim(const std::string& path) {
+  DiskEntry entry;
+  if (m_disk.Stat(path, entry) != 0) return false;
+  if (entry.kind == DiskEntry::Kind::kFile) return entry.size == 0;
+  std::vector<std::string> names;
+  return entry.kind == DiskEntry::Kind::kFolder && m_disk.List(path, names) == 0 && names.empty();
+}
+
 bool OutputRoot::MatchesAny(const std::string& path, const std::vector<RecordedBook>& books) {
+  // At a name recorded as being published, an empty entry is the claim of a
+  // run that ended before its book took it: taking it loses nothing.
+  if (!books.empty() && IsClaim(path)) return true;
   return std::any_of(books.begin(), books.end(),
                      [&](const RecordedBook& book) { return Matches(path, book); });
 }
@@ -422,7 +435,15 @@ bool OutputRoot::PutBackSetAside(const std::string& staging) {
       DiskEntry entry;
       if (m_disk.Stat(In(book), entry) != 0) {
         allSettled = false;
-      } else if (entry.kind == DiskEntry::Kind::kMissing) {
+        continue;
+      }
+      if (entry.kind != DiskEntry::Kind::kMissing && IsClaim(In(book))) {
+        // The new book never took the name it claimed.
+        const int error = entry.kind == DiskEntry::Kind::kFolder ? m_disk.RemoveFolder(In(book))
+                                                                 : m_disk.RemoveFile(In(book));
+        if (error == 0) entry.kind = DiskEntry::Kind::kMissing;
+      }
+      if (entry.kind == DiskEntry::Kind::kMissing) {
         if (MoveToFreeName(m_disk, aside, In(book)) == 0) {
           m_report({RunProblem::Kind::FolderWarning, In(book),
                     "put back in place: the run that was replacing it ended before it was done"});

@@ -88,6 +88,7 @@ class OutputRoot {
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
+  bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
   bool KeepAside(const std::string& staged, const std::string& name);

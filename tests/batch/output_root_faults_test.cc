@@ -4,6 +4,9 @@
 // describes what is on disk, so that the next run on a sound disk gives
 // exactly the books a run without the fault gives.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -19,9 +22,12 @@
 #include "batch/conversion_run.h"
 #include "batch/folder_paths.h"
 #include "batch/output_record.h"
+#include "batch/output_root.h"
 #include "batch/run_report.h"
 #include "batch/run_verdict.h"
 #include "batch/scan_folder_tree.h"
+#include "batch/source_identity.h"
+#include "book/book_format.h"
 #include "batch_test_support.h"
 #include "collecting_observer.h"
 #include "disk/disk_tools.h"
@@ -68,6 +74,17 @@ std::map<std::string, std::string> Books(const std::string& root) {
     const bool own = name.rfind(".vellora-output", 0) == 0 || name == "notes.txt" ||
                      (name.rfind("Vol2", 0) == 0 && name.find('_') == std::string::npos);
     it = own ? books.erase(it) : std::next(it);
+  }
+  return books;
+}
+
+// Without staging folders that hold nothing.
+std::map<std::string, std::string> WithoutEmptyStaging(std::map<std::string, std::string> books) {
+  for (auto it = books.begin(); it != books.end();) {
+    const bool staging = it->first.rfind(".vellora-staging", 0) == 0;
+    const bool empty = it->second == "<folder>" &&
+                       (std::next(it) == books.end() || std::next(it)->first.rfind(it->first + "/", 0) != 0);
+    it = staging && empty ? books.erase(it) : std::next(it);
   }
   return books;
 }
@@ -230,6 +247,67 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
       const auto again = RunOn(sound);
       ASSERT_TRUE(again) << label;
       EXPECT_EQ(Books(Output()), expected) << label << ": the next run gives other books";
+    }
+  }
+}
+
+// A crash (the process ends at once) before each rename, folder creation or
+// removal of the rerun: whatever the crash left, the next run's opening of
+// the root puts the earlier books back, so every book that was there is
+// there as it was or as the rerun made it; and a run after that gives the
+// books a run without the crash gives.
+TEST_P(OutputRootFaults, ACrashAtAnyStepLosesNoBook) {
+  Prepare();
+  const std::map<std::string, std::string> before = Books(Output());
+  FaultyDisk counting(FileSystem());
+  ASSERT_TRUE(RunOn(counting));
+  const std::map<std::string, std::string> expected = Books(Output());
+
+  for (const Call call : {Call::kRename, Call::kMakeFolder, Call::kRemove}) {
+    for (int nth = 1; nth <= counting.Calls(call); ++nth) {
+      const std::string label = Format() + SystemName(FileSystem()) + " crash before " +
+                                CallName(call) + " #" + std::to_string(nth);
+      Prepare();
+      const auto userBefore = Contents(Output());
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0) << label;
+      if (child == 0) {
+        FaultyDisk disk({call, nth, 0, false, true}, FileSystem());
+        RunOn(disk);
+        ::_exit(3);  // the crash point was never reached
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child) << label;
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label << ": " << status;
+
+      // What the next run does first, alone: the root is opened and closed.
+      {
+        FaultyDisk disk(FileSystem());
+        const std::optional<SourceIdentity> source = IdentifySource(Source());
+        ASSERT_TRUE(source) << label;
+        OutputRoot root(disk, Output(), *source, BookFormatOf(Format()), {}, [](RunProblem) {});
+        const auto refusal = root.Open();
+        ASSERT_FALSE(refusal) << label << ": " << *refusal;
+        root.Close();
+      }
+      const auto recovered = Books(Output());
+      for (const auto& [entry, bytes] : before) {
+        if (!expected.count(entry)) continue;  // pruned by the run
+        const auto found = recovered.find(entry);
+        ASSERT_NE(found, recovered.end()) << label << ": " << entry << " is lost";
+        EXPECT_TRUE(found->second == bytes || found->second == expected.at(entry))
+            << label << ": " << entry << " is neither the earlier book nor the new one";
+      }
+      const auto after = Contents(Output());
+      EXPECT_EQ(after.at("notes.txt"), userBefore.at("notes.txt")) << label;
+      EXPECT_EQ(after.at("Vol2/mine.txt"), userBefore.at("Vol2/mine.txt")) << label;
+
+      FaultyDisk sound(FileSystem());
+      ASSERT_TRUE(RunOn(sound)) << label;
+      // A crash at the root's very first step leaves an empty staging folder
+      // that nothing records yet: no book, and not this test's matter.
+      EXPECT_EQ(WithoutEmptyStaging(Books(Output())), expected)
+          << label << ": the next run gives other books";
     }
   }
 }

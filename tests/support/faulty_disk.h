@@ -2,6 +2,8 @@
 #define VELLORA_TESTS_SUPPORT_FAULTY_DISK_H
 
 #include <atomic>
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -23,6 +25,9 @@ class FaultyDisk final : public Disk {
     int nth = 0;       // 0: no fault
     int error = 0;     // ENOSPC, EDQUOT, EIO, EROFS, ENAMETOOLONG...
     bool sticky = false;
+    // Instead of failing, the process ends at once (_exit) before the call,
+    // as a crash or a power cut would end it: for a forked child.
+    bool crash = false;
   };
 
   // What the file system under the fake can do. FUSE file systems know no
@@ -121,6 +126,7 @@ class FaultyDisk final : public Disk {
     const int n = ++m_counts[static_cast<int>(call)];
     if (m_fault.nth == 0 || call != m_fault.call) return 0;
     if (n == m_fault.nth || (m_fault.sticky && n > m_fault.nth)) {
+      if (m_fault.crash) ::_exit(0);
       m_fired.store(true);
       return m_fault.error;
     }
