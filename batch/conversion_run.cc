@@ -9,6 +9,7 @@
 #include <boost/format.hpp>
 
 #include "batch/book_builder.h"
+#include "batch/book_name_length.h"
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
 #include "batch/output_folders.h"
@@ -328,9 +329,14 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   if (source.PageCount() == 0) return;
 
   OutputRoot::Name& name = pending.name;
-  if (auto problem = m_root->ChooseName(baseName, relativePath, name)) {
+  const std::string fitted = FitBookBase(baseName, m_format);
+  if (auto problem = m_root->ChooseName(fitted, relativePath, name)) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
     return;
+  }
+  if (fitted != baseName) {
+    Report({RunProblem::Kind::FolderWarning, sourcePath,
+            "its name is too long for a file name; the book is written as " + name.name});
   }
   pending.target = JoinPath(m_outputFolder, name.name);
   const std::string& target = pending.target;
