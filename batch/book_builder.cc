@@ -1,6 +1,7 @@
 #include "batch/book_builder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,6 +34,7 @@ std::string ReasonFor(const SourcePage& page, const std::string& message) {
 struct PageResult {
   bool done = false;  // the page had its turn (a stop leaves pages without one)
   bool failed = false;
+  std::string name;                 // the page as the user knows it (SourcePage::name)
   std::vector<BookPage> outputs;    // handed to the writer in order
   std::vector<std::string> staged;  // with crushing: the staged files of the outputs
 };
@@ -124,6 +126,7 @@ class BookBuilder::Book {
   PageResult Convert(SourcePage& page) {
     PageResult result;
     result.done = true;
+    result.name = page.name;
     std::vector<RunProblem> problems;
     try {
       if (page.error) throw PageError(page.name, *page.error);
@@ -257,6 +260,10 @@ class BookBuilder::Book {
   void Crush(const std::vector<std::string>& files) {
     const std::string copies = m_setup.crushFolder + ".out";
     if (const int error = m_setup.disk->MakeFolder(copies)) {
+      if (error == ENOSPC || error == EDQUOT) {
+        Fail(DiskError(copies, "cannot create", error));
+        return;
+      }
       m_problems.push_back({RunProblem::Kind::CrushFailed, m_setup.crushFolder,
                             std::string("no folder for pngcrush: ") + std::strerror(error) +
                                 "; the pages are kept unshrunk"});
@@ -270,14 +277,37 @@ class BookBuilder::Book {
     request.workingFolder = m_setup.workingFolder;
     request.slotCount = std::min(m_setup.settings->numberOfThreads, static_cast<int>(files.size()));
     request.stopRequested = &m_setup.flags->stopRequested;
+    request.disk = m_setup.disk;
     const CrushReport report = CrushImages(request, files);
     RemoveTree(*m_setup.disk, copies);
     m_crushed += static_cast<int>(report.crushed.size());
-    m_notCrushed += static_cast<int>(report.failures.size() + report.skipped.size());
+    m_notCrushed += static_cast<int>(report.skipped.size());
     for (const CrushFailure& failure : report.failures) {
-      m_problems.push_back({RunProblem::Kind::CrushFailed, failure.file,
-                            failure.reason + "; the page is kept unshrunk"});
+      // A full disk is no page kept unshrunk: the book can not be written.
+      if (failure.systemError == ENOSPC || failure.systemError == EDQUOT) {
+        Fail(DiskError(m_setup.bookPath, "cannot write", failure.systemError));
+        continue;
+      }
+      ++m_notCrushed;
+      m_problems.push_back({RunProblem::Kind::CrushFailed, m_setup.bookPath,
+                            PageCalled(failure.file) + ": " + failure.reason +
+                                "; the page is kept unshrunk"});
     }
+  }
+
+  // "page 3 (/scans/Vol 1/p3.png)" for a staged file of the book: its place
+  // in the source's reading order and the source's own name for it.
+  std::string PageCalled(const std::string& staged) const {
+    for (std::size_t position = 0; position < m_results.size(); ++position) {
+      const PageResult& result = m_results[position];
+      for (std::size_t k = 0; k < result.staged.size(); ++k) {
+        if (result.staged[k] != staged) continue;
+        std::string called = "page " + std::to_string(position + 1);
+        if (result.staged.size() > 1) called += ", part " + std::to_string(k + 1);
+        return called + " (" + result.name + ")";
+      }
+    }
+    return staged;
   }
 
   BookBuildResult Result() {

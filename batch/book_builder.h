@@ -44,6 +44,9 @@ struct BookBuildSetup {
   std::string workingFolder;
   // The status line around the crushing pass.
   std::function<void(const std::string&)> status;
+  // The book's place in the output root, which messages of its pages name
+  // (the staging area they are in is gone when anyone reads them).
+  std::string bookPath;
 };
 
 struct BookBuildResult {

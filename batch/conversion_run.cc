@@ -9,6 +9,7 @@
 #include <boost/format.hpp>
 
 #include "batch/book_builder.h"
+#include "batch/book_name_length.h"
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
 #include "batch/output_folders.h"
@@ -341,9 +342,14 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   if (source.PageCount() == 0) return;
 
   OutputRoot::Name& name = pending.name;
-  if (auto problem = m_root->ChooseName(baseName, relativePath, name)) {
+  const std::string fitted = FitBookBase(baseName, m_format);
+  if (auto problem = m_root->ChooseName(fitted, relativePath, name)) {
     Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
     return;
+  }
+  if (fitted != baseName) {
+    Report({RunProblem::Kind::FolderWarning, sourcePath,
+            "its name is too long for a file name; the book is written as " + name.name});
   }
   pending.target = JoinPath(m_outputFolder, name.name);
   const std::string& target = pending.target;
@@ -391,6 +397,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
     setup.crushFolder = m_root->StagingPath(number, ".pages");
     setup.workingFolder = m_root->StagingFolder();
     setup.status = [this](const std::string& text) { m_observer.OnStatusText(text); };
+    setup.bookPath = target;
   }
   pending.book = &m_builder->Begin(setup, source, *pending.writer);
 }
@@ -403,9 +410,15 @@ void ConversionRun::FinishBook(PendingBook& pending) {
   std::unique_ptr<BookWriter>& writer = pending.writer;
   BookBuildResult result = m_builder->Finish(*pending.book);
   pending.book = nullptr;
-  for (RunProblem& problem : result.problems) Report(std::move(problem));
-  m_summary.pagesCrushed += result.pagesCrushed;
-  m_summary.pagesNotCrushed += result.pagesNotCrushed;
+  // Pages kept unshrunk are said of a book that is written.
+  std::vector<RunProblem> unshrunk;
+  for (RunProblem& problem : result.problems) {
+    if (problem.kind == RunProblem::Kind::CrushFailed) {
+      unshrunk.push_back(std::move(problem));
+    } else {
+      Report(std::move(problem));
+    }
+  }
 
   if (!result.complete || result.pagesConverted == 0) {
     if (result.writeError && result.writeErrno != 0) {
@@ -444,6 +457,10 @@ void ConversionRun::FinishBook(PendingBook& pending) {
     return;
   }
   m_summary.pagesConverted += result.pagesConverted;
+  // Pages crushed or kept unshrunk count in books that were written.
+  m_summary.pagesCrushed += result.pagesCrushed;
+  m_summary.pagesNotCrushed += result.pagesNotCrushed;
+  for (RunProblem& problem : unshrunk) Report(std::move(problem));
   ++m_summary.foldersConverted;
   // Published, but the record after it met a full disk: no more books.
   if (m_root->Full()) ReportWriteError(target, sourcePath, ENOSPC);

@@ -2,25 +2,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
+#include "batch/pngcrush_command.h"
 #include "engine/page_reader.h"
 #include "platform/subprocess.h"
 
 extern char** environ;
-
-namespace fs = boost::filesystem;
 
 namespace {
 
@@ -72,38 +72,53 @@ bool SameSamples(const VImage& a, const VImage& b) {
          a.spectrum() == b.spectrum() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-// Why `shrunk` may not stand for `page`, or nothing when it may.
-std::optional<std::string> RefusalOf(const std::string& shrunk, const std::string& page,
-                                     const std::string& crushFolder) {
-  boost::system::error_code error;
-  if (!fs::is_regular_file(fs::status(shrunk, error))) {
-    return "pngcrush wrote no shrunk copy into " + crushFolder;
+// Why a shrunk copy may not stand for its page. `unwritten`: the copy is
+// missing, empty or cut off, as a write that failed leaves it.
+struct Refusal {
+  std::string reason;
+  bool unwritten = false;
+  int systemError = 0;  // the disk refused a step of the pass itself
+};
+
+// The decoder's message without the copy's path in front: the copy is in
+// the staging area, gone by the time anyone reads the message.
+std::string WithoutPath(const std::string& message, const std::string& path) {
+  const std::string prefix = path + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+std::optional<Refusal> RefusalOf(Disk& disk, const std::string& shrunk, const std::string& page) {
+  DiskEntry entry;
+  if (disk.Stat(shrunk, entry) != 0 || entry.kind != DiskEntry::Kind::kFile) {
+    return Refusal{"pngcrush wrote no shrunk copy", true};
   }
-  if (fs::file_size(shrunk, error) == 0 && !error) return "pngcrush left an empty file";
+  if (entry.size == 0) return Refusal{"pngcrush left an empty file", true};
   DecodedPage copy;
   try {
     copy = DecodePageFile(shrunk);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& failure) {
-    return std::string("the shrunk copy does not decode: ") + failure.what();
+    return Refusal{"the shrunk copy does not decode: " + WithoutPath(failure.what(), shrunk), true};
   }
   // A recovered-from complaint still means the file is not what pngcrush
   // meant to write.
-  if (!copy.warnings.empty()) return "the shrunk copy is damaged: " + copy.warnings.front();
+  if (!copy.warnings.empty()) {
+    return Refusal{"the shrunk copy is damaged: " + WithoutPath(copy.warnings.front(), shrunk), true};
+  }
   VImage original;
   try {
     original = ReadPage(page);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& failure) {
-    return std::string("the page itself can not be read back: ") + failure.what();
+    return Refusal{std::string("the page itself can not be read back: ") + failure.what()};
   }
   if (!SameSamples(copy.image, original)) {
-    return (boost::format("the shrunk copy holds another image (%1%x%2%, %3% channels; the page "
-                          "is %4%x%5%, %6% channels) or other sample values") %
-            copy.image.width() % copy.image.height() % copy.image.spectrum() % original.width() %
-            original.height() % original.spectrum()).str();
+    return Refusal{(boost::format("the shrunk copy holds another image (%1%x%2%, %3% channels; the "
+                                  "page is %4%x%5%, %6% channels) or other sample values") %
+                    copy.image.width() % copy.image.height() % copy.image.spectrum() %
+                    original.width() % original.height() % original.spectrum()).str()};
   }
   return std::nullopt;
 }
@@ -112,26 +127,55 @@ std::optional<std::string> RefusalOf(const std::string& shrunk, const std::strin
 // why the page stays as it is. pngcrush keeps the best of its own trials,
 // which for a page the writer already packed tightly can be a few bytes
 // larger than the page; the page then stays, as small as it gets.
-std::optional<std::string> SwapInShrunkCopy(const std::string& page, const std::string& crushFolder) {
-  const std::string shrunk = JoinPath(crushFolder, fs::path(page).filename().string());
-  if (auto refusal = RefusalOf(shrunk, page, crushFolder)) return refusal;
-  boost::system::error_code sizeError;
-  const auto shrunkSize = fs::file_size(shrunk, sizeError);
-  const auto pageSize = fs::file_size(page, sizeError);
-  if (!sizeError && shrunkSize > pageSize) return std::nullopt;
-  if (std::rename(shrunk.c_str(), page.c_str()) != 0) {
-    return "the shrunk copy could not replace the page: " +
-           std::generic_category().message(errno);
+std::optional<Refusal> SwapInShrunkCopy(Disk& disk, const std::string& page,
+                                        const std::string& crushFolder) {
+  const std::string shrunk = JoinPath(crushFolder, FolderLeafName(page));
+  if (auto refusal = RefusalOf(disk, shrunk, page)) return refusal;
+  DiskEntry shrunkEntry;
+  DiskEntry pageEntry;
+  if (disk.Stat(shrunk, shrunkEntry) == 0 && disk.Stat(page, pageEntry) == 0 &&
+      shrunkEntry.size > pageEntry.size) {
+    return std::nullopt;
+  }
+  if (const int error = disk.Rename(shrunk, page)) {
+    return Refusal{"the shrunk copy could not replace the page: " +
+                       std::generic_category().message(error),
+                   false, error};
   }
   return std::nullopt;
+}
+
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Whether `folder`'s file system takes `bytes` more: 0, or its refusal. The
+// bytes go into a file of the pass's own, removed again.
+int RoomFor(Disk& disk, const std::string& folder, const std::string& name, std::uint64_t bytes) {
+  const std::string probe = JoinPath(folder, name);
+  std::unique_ptr<WritableFile> file;
+  int error = disk.Create(probe, file);
+  if (error) return error;
+  const std::vector<char> zeros(64 * 1024, 0);
+  while (bytes > 0 && !error) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, zeros.size()));
+    error = file->Write(zeros.data(), piece);
+    bytes -= piece;
+  }
+  const int closeError = file->Close();
+  if (!error) error = closeError;
+  disk.RemoveFile(probe);
+  return error;
 }
 
 // One slot: its files, run through as many processes one after the other as
 // the argument limit needs.
 class CrushSlot {
  public:
-  CrushSlot(const CrushRequest& request, std::size_t budget)
-      : m_request(request), m_budget(budget), m_stop(request.stopRequested) {}
+  CrushSlot(const CrushRequest& request, Disk& disk, std::size_t budget, std::size_t index)
+      : m_request(request),
+        m_disk(disk),
+        m_budget(budget),
+        m_index(index),
+        m_stop(request.stopRequested) {}
 
   // Catches what it throws, for the caller's thread to throw again.
   void Run(const std::vector<std::string>& files) {
@@ -188,24 +232,54 @@ class CrushSlot {
     }
     bool stopped = false;
     const SubprocessOutcome outcome = Watch(process, stopped);
+    std::optional<int> room;  // looked at once, for the first copy cut short
     for (const std::string& file : files) {
       if (!m_stop.MaySettle()) {
         m_report.skipped.push_back(file);
         continue;
       }
-      std::optional<std::string> refusal = SwapInShrunkCopy(file, m_request.crushFolder);
+      std::optional<Refusal> refusal = SwapInShrunkCopy(m_disk, file, m_request.crushFolder);
       if (!refusal) {
         m_report.crushed.push_back(file);
-      } else if (stopped) {
+        continue;
+      }
+      if (stopped) {
         m_report.skipped.push_back(file);
+        continue;
+      }
+      int systemError = refusal->systemError;
+      if (!systemError && refusal->unwritten) {
+        if (!room) {
+          DiskEntry page;
+          m_disk.Stat(file, page);
+          room = RoomFor(m_disk, m_request.crushFolder, ".room-" + std::to_string(m_index),
+                         std::max<std::uint64_t>(page.size, 1));
+        }
+        systemError = *room;
+      }
+      if (DiskFull(systemError)) {
+        m_report.failures.push_back(
+            {file, std::generic_category().message(systemError), systemError});
       } else if (!outcome.Succeeded()) {
         // Whatever it wrote before it failed was refused above.
         m_report.failures.push_back({file, "pngcrush ended with " + outcome.Describe()});
       } else {
-        if (!outcome.errorTail.empty()) *refusal += " (pngcrush said: " + outcome.errorTail + ")";
-        m_report.failures.push_back({file, *refusal});
+        m_report.failures.push_back({file, refusal->reason + WhatPngcrushSaid(outcome)});
       }
     }
+  }
+
+  // pngcrush's own complaint; when it made none, the options it was given,
+  // for it takes words it does not know for others (it reads
+  // "-nosuchoption" as "-n", which writes nothing) without a word.
+  std::string WhatPngcrushSaid(const SubprocessOutcome& outcome) const {
+    const std::string complaint =
+        PngcrushComplaint(outcome.errorOutput, {m_request.crushFolder, m_request.workingFolder});
+    if (!complaint.empty()) return " (pngcrush said: " + complaint + ")";
+    if (m_request.optionWords.empty()) return " (pngcrush gave no reason)";
+    std::string words;
+    for (const std::string& word : m_request.optionWords) words += (words.empty() ? "" : " ") + word;
+    return " (pngcrush gave no reason; its options: " + words + ")";
   }
 
   // Waits for the process to end, or ends it on a stop (`stopped` is then
@@ -225,7 +299,9 @@ class CrushSlot {
   }
 
   const CrushRequest& m_request;
+  Disk& m_disk;
   const std::size_t m_budget;
+  const std::size_t m_index;
   StopWatch m_stop;
   CrushReport m_report;
   std::exception_ptr m_exception;
@@ -255,13 +331,15 @@ CrushReport CrushImages(const CrushRequest& request, const std::vector<std::stri
   PrimeLocaleForThreads();  // the slots may describe failures side by side
   const std::size_t budget =
       request.argumentBytesLimit > 0 ? request.argumentBytesLimit : SystemArgumentBudget();
+  SystemDisk systemDisk;
+  Disk& disk = request.disk ? *request.disk : systemDisk;
   std::vector<CrushSlot> slots;
   std::vector<std::vector<std::string>> slotFiles;
   for (const auto& positions : DealRoundRobin(pages.size(), request.slotCount)) {
     if (positions.empty()) continue;
     slotFiles.emplace_back();
     for (std::size_t position : positions) slotFiles.back().push_back(pages[position]);
-    slots.emplace_back(request, budget);
+    slots.emplace_back(request, disk, budget, slots.size());
   }
 
   boost::thread_group threads;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk.h"
+
 // The crushing pass: pngcrush shrinks a book's staged pages, several
 // processes side by side, into a folder of its own; each shrunk copy
 // replaces its page only once it has been read back and found to hold
@@ -36,11 +38,17 @@ struct CrushRequest {
   std::size_t argumentBytesLimit = 0;
   // When it turns true the pass winds down: see CrushImages. Null: never.
   const std::atomic<bool>* stopRequested = nullptr;
+  // The file system seam, for what the pass itself does there (a copy
+  // renamed over its page, a look at the room left); null: the real one.
+  Disk* disk = nullptr;
 };
 
 struct CrushFailure {
   std::string file;    // the page, still unshrunk
-  std::string reason;
+  std::string reason;  // naming no file of the staging area
+  // Not 0: the disk's refusal (ENOSPC, EDQUOT...), which also stopped
+  // pngcrush's copy; the book can not be written either.
+  int systemError = 0;
 };
 
 struct CrushReport {
@@ -85,7 +93,11 @@ std::vector<std::string> PngcrushArguments(const CrushRequest& request,
 // (pngcrush 1.8 exits with 0 for a file it could not read), and a copy that
 // passes is a good page whatever the exit status said. Otherwise the page
 // stays as it is and is reported with the reason: pngcrush's own failure
-// when it failed, else what was wrong with the copy.
+// when it failed, else what was wrong with the copy, with what pngcrush
+// complained of (PngcrushComplaint). A copy missing, empty or cut short is
+// what pngcrush leaves on a full disk without saying so (it exits with 0):
+// then the pass writes as many bytes as the page holds into the crush
+// folder, and when the disk refuses them the failure carries its errno.
 //
 // A stop (polled every 50 ms at most while processes run) starts no more
 // processes; running ones get SIGTERM, then SIGKILL after

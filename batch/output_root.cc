@@ -12,6 +12,9 @@
 namespace {
 
 constexpr const char kStagingPrefix[] = ".vellora-staging-";
+// The holders of a book set aside while it is replaced: checked or not yet.
+constexpr const char kUncheckedHolder[] = ".check";
+constexpr const char kOwnHolder[] = ".aside";
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -124,7 +127,9 @@ std::optional<std::string> OutputRoot::Open() {
   // Staging that a killed run left: ours by the record, and no run holds it
   // now that we hold the root.
   for (const std::string& leftover : std::vector<std::string>(m_record.StagingFolders())) {
-    if (RemoveTree(m_disk, In(leftover)) == 0) m_record.RemoveStaging(leftover);
+    if (PutBackSetAside(In(leftover)) && RemoveTree(m_disk, In(leftover)) == 0) {
+      m_record.RemoveStaging(leftover);
+    }
   }
   if (auto problem = MakeStaging()) {
     m_lock = OutputRootLock();
@@ -182,6 +187,12 @@ void OutputRoot::Close() {
   if (m_staging.empty()) return;
   if (!StillHeld()) {
     // Whatever is at the path now belongs to someone else.
+  } else if (m_holding && !PutBackSetAside(m_staging)) {
+    // Still recorded, so the next run puts back what it holds.
+    m_report({RunProblem::Kind::ScratchNotRemoved, m_staging,
+              "it holds a book that could not be put back in place yet; the next run into " +
+                  m_path + " puts it back"});
+    SaveRecord();
   } else if (m_keepStaging) {
     // No later run may take it for its leftovers.
     m_record.RemoveStaging(FolderLeafName(m_staging));
@@ -237,7 +248,20 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   return true;
 }
 
+// An empty file or folder: what MoveToFreeName claims a name with where
+// renames have no flags, and what a crash before the rename over it leaves.
+bool OutputRoot::IsClaim(const std::string& path) {
+  DiskEntry entry;
+  if (m_disk.Stat(path, entry) != 0) return false;
+  if (entry.kind == DiskEntry::Kind::kFile) return entry.size == 0;
+  std::vector<std::string> names;
+  return entry.kind == DiskEntry::Kind::kFolder && m_disk.List(path, names) == 0 && names.empty();
+}
+
 bool OutputRoot::MatchesAny(const std::string& path, const std::vector<RecordedBook>& books) {
+  // At a name recorded as being published, an empty entry is the claim of a
+  // run that ended before its book took it: taking it loses nothing.
+  if (!books.empty() && IsClaim(path)) return true;
   return std::any_of(books.begin(), books.end(),
                      [&](const RecordedBook& book) { return Matches(path, book); });
 }
@@ -350,44 +374,64 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
                     "be saved: " + *problem;
   }
   // The new book stays unpublished: it goes, and the record is as it was.
-  auto undo = [&](const std::string& why) {
+  auto undo = [&](const std::string& why, int error = 0) {
+    if (error == ENOSPC || error == EDQUOT) m_full = true;
     RestoreRecords(name.name, earlier);
     SaveRecord();
     RemoveTree(m_disk, staged);
     return why;
   };
+  auto changedMeanwhile = [&] {
+    m_report({RunProblem::Kind::BookKept, target, "changed since Vellora made it; kept as it is"});
+    RestoreRecords(name.name, {});
+    SaveRecord();
+    return target + " was changed meanwhile by someone else; the book is not written";
+  };
   bool placed = false;
   if (name.replaces) {
-    const int error = m_disk.Exchange(staged, target);
-    if (error && error != ENOENT) return undo(target + ": can not be put in place: " + Reason(error));
-    if (!error) {
-      // `staged` now holds what was there: it goes only when it is ours.
-      if (!MatchesAny(staged, earlier)) {
-        // Swapped back, `staged` is the new book again and goes; kept aside,
-        // it holds the user's book until it is put back, and stays.
-        if (m_disk.Exchange(staged, target) == 0) {
+    int error = m_disk.Exchange(staged, target);
+    if (RenameFlagsMissing(error)) {
+      switch (ReplaceBySteps(staged, name.name, earlier, error)) {
+        case Replaced::kPlaced:
+          placed = true;
+          break;
+        case Replaced::kGone:
+          break;
+        case Replaced::kNotOurs:
           RemoveTree(m_disk, staged);
-        } else {
-          KeepAside(staged, name.name);
-        }
-        m_report({RunProblem::Kind::BookKept, target,
-                  "changed since Vellora made it; kept as it is"});
-        RestoreRecords(name.name, {});
-        SaveRecord();
-        return target + " was changed meanwhile by someone else; the book is not written";
+          return changedMeanwhile();
+        case Replaced::kFailed:
+          return undo(target + ": can not be put in place: " + Reason(error), error);
       }
-      placed = true;
-      // Left to the removal of the staging folder when it fails here.
-      RemoveTree(m_disk, staged);
+    } else {
+      if (error && error != ENOENT) {
+        return undo(target + ": can not be put in place: " + Reason(error), error);
+      }
+      if (!error) {
+        // `staged` now holds what was there: it goes only when it is ours.
+        if (!MatchesAny(staged, earlier)) {
+          // Swapped back, `staged` is the new book again and goes; kept aside,
+          // it holds the user's book until it is put back, and stays.
+          if (m_disk.Exchange(staged, target) == 0) {
+            RemoveTree(m_disk, staged);
+          } else {
+            if (!KeepAside(staged, name.name)) m_keepStaging = true;
+          }
+          return changedMeanwhile();
+        }
+        placed = true;
+        // Left to the removal of the staging folder when it fails here.
+        RemoveTree(m_disk, staged);
+      }
     }
   }
   if (!placed) {
-    const int error = m_disk.RenameNoReplace(staged, target);
+    const int error = MoveToFreeName(m_disk, staged, target);
     if (error == EEXIST || error == ENOTEMPTY) {
       return undo(target + " was taken meanwhile by something Vellora did not make; the book "
                            "is not written");
     }
-    if (error) return undo(target + ": can not be put in place: " + Reason(error));
+    if (error) return undo(target + ": can not be put in place: " + Reason(error), error);
   }
   if (const int error = m_disk.SyncFolder(m_path)) {
     m_report({RunProblem::Kind::RecordProblem, target, "can not be synced: " + Reason(error)});
@@ -399,22 +443,110 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
   return std::nullopt;
 }
 
+// Where the file system cannot swap two names in one step (no renameat2
+// flags): the earlier book steps aside into the staging folder, into a
+// holder of its own under its own name (so that a later run knows where it
+// belongs), is checked there, its holder is renamed from ".check" to
+// ".aside" once it is known as Vellora's, and the new book then takes the
+// free name. At every point one of the two is in the root or set aside
+// where Close or the next run's Open puts it back (PutBackSetAside); the
+// set-aside one goes only once the new one is in place.
+OutputRoot::Replaced OutputRoot::ReplaceBySteps(const std::string& staged, const std::string& name,
+                                                const std::vector<RecordedBook>& earlier,
+                                                int& error) {
+  const std::string target = In(name);
+  const int number = ++m_setAside;
+  std::string hold = StagingPath(number, kUncheckedHolder);
+  if ((error = m_disk.MakeFolder(hold))) return Replaced::kFailed;
+  std::string aside = JoinPath(hold, name);
+  // Nothing is at `aside`: a plain rename replaces nothing there.
+  error = m_disk.Rename(target, aside);
+  if (error) {
+    m_disk.RemoveFolder(hold);
+    return error == ENOENT ? Replaced::kGone : Replaced::kFailed;
+  }
+  // What cannot go back now waits in its holder, which Close (or else the
+  // next run's Open) puts back.
+  if (!MatchesAny(aside, earlier)) {
+    if (MoveToFreeName(m_disk, aside, target) != 0) m_holding = true;
+    return Replaced::kNotOurs;
+  }
+  const std::string checked = StagingPath(number, kOwnHolder);
+  if ((error = m_disk.Rename(hold, checked))) {
+    if (MoveToFreeName(m_disk, aside, target) != 0) m_holding = true;
+    return Replaced::kFailed;
+  }
+  hold = checked;
+  aside = JoinPath(hold, name);
+  error = MoveToFreeName(m_disk, staged, target);
+  if (error) {
+    if (MoveToFreeName(m_disk, aside, target) != 0) m_holding = true;
+    return Replaced::kFailed;
+  }
+  // Left to the removal of the staging folder when it fails here.
+  RemoveTree(m_disk, hold);
+  return Replaced::kPlaced;
+}
+
+// A run that ended while a book stood aside (ReplaceBySteps): the book goes
+// back to its name when that is still free. When something is there, a book
+// known as Vellora's goes with the staging folder; an unchecked one that is
+// not Vellora's is kept beside it. False when something could not be
+// settled: the staging folder must then stay.
+bool OutputRoot::PutBackSetAside(const std::string& staging) {
+  std::vector<std::string> names;
+  if (m_disk.List(staging, names) != 0) return true;
+  bool allSettled = true;
+  for (const std::string& holder : names) {
+    const bool own = EndsWith(holder, kOwnHolder);
+    if (!own && !EndsWith(holder, kUncheckedHolder)) continue;
+    const std::string hold = JoinPath(staging, holder);
+    std::vector<std::string> books;
+    if (m_disk.List(hold, books) != 0) continue;
+    for (const std::string& book : books) {
+      const std::string aside = JoinPath(hold, book);
+      DiskEntry entry;
+      if (m_disk.Stat(In(book), entry) != 0) {
+        allSettled = false;
+        continue;
+      }
+      if (entry.kind != DiskEntry::Kind::kMissing && IsClaim(In(book))) {
+        // The new book never took the name it claimed.
+        const int error = entry.kind == DiskEntry::Kind::kFolder ? m_disk.RemoveFolder(In(book))
+                                                                 : m_disk.RemoveFile(In(book));
+        if (error == 0) entry.kind = DiskEntry::Kind::kMissing;
+      }
+      if (entry.kind == DiskEntry::Kind::kMissing) {
+        if (MoveToFreeName(m_disk, aside, In(book)) == 0) {
+          m_report({RunProblem::Kind::FolderWarning, In(book),
+                    "put back in place: the run that was replacing it ended before it was done"});
+        } else {
+          allSettled = false;
+        }
+      } else if (!own && !MatchesAny(aside, RecordsOf(book)) && !KeepAside(aside, book)) {
+        allSettled = false;
+      }
+    }
+  }
+  return allSettled;
+}
+
 // The user's book, swapped out by mistake and not swapped back: it goes back
 // into the root under a name of its own rather than away with the staging.
-void OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
+bool OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
   for (int n = 1; n < 1000; ++n) {
     const std::string aside = In(name + ".kept-" + std::to_string(n));
-    const int error = m_disk.RenameNoReplace(staged, aside);
+    const int error = MoveToFreeName(m_disk, staged, aside);
     if (error == 0) {
       m_report({RunProblem::Kind::BookKept, In(name), "changed since Vellora made it; kept as " +
                                                           aside});
-      return;
+      return true;
     }
     if (error != EEXIST && error != ENOTEMPTY) break;
   }
   m_report({RunProblem::Kind::BookKept, In(name),
             "changed since Vellora made it, and could not be put back: it is in " + staged});
-  m_keepStaging = true;
+  return false;
 }
 
 bool OutputRoot::SameFormat(const RecordedBook& book) const {
@@ -468,18 +600,30 @@ void OutputRoot::SettleStaleBooks(bool prune) {
     // Stepped into the staging folder and checked again there, so nothing
     // that took its place in between is removed.
     const std::string taken = StagingPath(++m_pruned, ".pruned");
-    if (const int error = m_disk.RenameNoReplace(path, taken)) {
+    int error = MoveToFreeName(m_disk, path, taken);
+    DiskEntry left;
+    if (!error && m_disk.Stat(path, left) == 0 && left.kind != DiskEntry::Kind::kMissing) {
+      // Moved by a hard link whose old name could not be removed: it is
+      // removed now, or the book stays whole where it is.
+      error = m_disk.RemoveFile(path);
+      if (error) m_disk.RemoveFile(taken);
+    }
+    if (error) {
+      // Moving it may take room (a claimed name, where renames lack flags).
+      if (error == ENOSPC || error == EDQUOT) m_full = true;
       m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
       continue;
     }
     if (!Matches(taken, book)) {
-      if (m_disk.RenameNoReplace(taken, path) != 0) KeepAside(taken, book.name);
+      if (MoveToFreeName(m_disk, taken, path) != 0 && !KeepAside(taken, book.name)) {
+        m_keepStaging = true;
+      }
       m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
       continue;
     }
     m_record.RemoveBook(book.name);
     changed = true;
-    const int error = RemoveTree(m_disk, taken);
+    error = RemoveTree(m_disk, taken);
     m_report({RunProblem::Kind::StaleBook, path,
               why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
                            : "; removed")});

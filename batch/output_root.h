@@ -34,6 +34,9 @@
 // that refuses to replace anything; an own book is swapped with the new one
 // in one step, and what was swapped out is checked against the record
 // before it is removed (when it is not ours after all, it is swapped back).
+// A file system without those rename flags (exFAT, NTFS through FUSE) gets
+// the same in several steps (MoveToFreeName, ReplaceBySteps), none of which
+// can lose the earlier book or the new one.
 // Files, the record and the folders whose entries change are synced before
 // a book counts as published.
 class OutputRoot {
@@ -91,9 +94,14 @@ class OutputRoot {
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
+  bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
-  void KeepAside(const std::string& staged, const std::string& name);
+  bool KeepAside(const std::string& staged, const std::string& name);
+  enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };
+  Replaced ReplaceBySteps(const std::string& staged, const std::string& name,
+                          const std::vector<RecordedBook>& earlier, int& error);
+  bool PutBackSetAside(const std::string& staging);
   bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
   void SaveRecord();
@@ -118,6 +126,8 @@ class OutputRoot {
   bool m_full = false;  // the record met a full file system
   bool m_lost = false;  // the root was removed or replaced during the run
   int m_pruned = 0;
+  int m_setAside = 0;      // holders made in the staging folder (ReplaceBySteps)
+  bool m_holding = false;  // one of them holds a book not yet put back
   bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };
 

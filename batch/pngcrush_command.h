@@ -28,4 +28,14 @@ struct CrusherWords {
 };
 CrusherWords SplitCrusherOptions(const std::string& crusherOptions);
 
+// What pngcrush complained of in its error output, its lines joined with
+// "; ": its report of each file it works on ("Recompressing IDAT chunks in
+// ...", the file's name, "Total length of data ...", "Best pngcrush method
+// ...") and its timing line say nothing of what went wrong and are left
+// out, and so are lines naming a path under one of `hiddenFolders` (which
+// only say which file it was at). A line ending in ':' runs on into the
+// next. Empty when nothing else is there.
+std::string PngcrushComplaint(const std::string& errorOutput,
+                              const std::vector<std::string>& hiddenFolders = {});
+
 #endif

@@ -108,6 +108,10 @@ class Disk {
   virtual int Exchange(const std::string& first, const std::string& second) = 0;
   // Gives `from` the name `to`, replacing a file there.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // link: the file `existing` gets the second name `name`, only when `name`
+  // does not exist (EEXIST). File systems without hard links (exFAT) refuse
+  // it (EPERM, ENOSYS, EOPNOTSUPP).
+  virtual int Link(const std::string& existing, const std::string& name) = 0;
   // unlink: a file or a link, never what a link points to.
   virtual int RemoveFile(const std::string& path) = 0;
   // rmdir: an empty folder.
@@ -139,6 +143,7 @@ class SystemDisk final : public Disk {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& first, const std::string& second) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& name) override;
   int RemoveFile(const std::string& path) override;
   int RemoveFolder(const std::string& path) override;
   int Lock(const std::string& path, std::unique_ptr<DiskLock>& lock) override;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <memory>
 #include <vector>
 
 #include "disk/sha256.h"
@@ -89,4 +90,65 @@ int RemoveTree(Disk& disk, const std::string& path) {
     if (const int error = RemoveTree(disk, Join(path, name))) return error;
   }
   return disk.RemoveFolder(path);
+}
+
+bool RenameFlagsMissing(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+namespace {
+
+bool HardLinksMissing(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK ||
+         error == EXDEV;
+}
+
+void ReleaseClaim(Disk& disk, const std::string& to, DiskEntry::Kind kind);
+
+// Takes `to` for `kind` with an exclusive create: the claim `from` is then
+// renamed over.
+int ClaimName(Disk& disk, const std::string& to, DiskEntry::Kind kind) {
+  if (kind == DiskEntry::Kind::kFolder) return disk.MakeFolder(to);
+  std::unique_ptr<WritableFile> claim;
+  if (const int error = disk.Create(to, claim)) return error;
+  const int error = claim->Close();
+  if (error) ReleaseClaim(disk, to, kind);
+  return error;
+}
+
+// Lets go of a claim the rename did not fill: only while it is still the
+// empty entry made (an empty folder is all rmdir takes).
+void ReleaseClaim(Disk& disk, const std::string& to, DiskEntry::Kind kind) {
+  if (kind == DiskEntry::Kind::kFolder) {
+    disk.RemoveFolder(to);
+    return;
+  }
+  DiskEntry entry;
+  if (disk.Stat(to, entry) == 0 && entry.kind == DiskEntry::Kind::kFile && entry.size == 0) {
+    disk.RemoveFile(to);
+  }
+}
+
+}  // namespace
+
+int MoveToFreeName(Disk& disk, const std::string& from, const std::string& to) {
+  int error = disk.RenameNoReplace(from, to);
+  if (!RenameFlagsMissing(error)) return error;
+  DiskEntry entry;
+  if (const int statError = disk.Stat(from, entry)) return statError;
+  if (entry.kind == DiskEntry::Kind::kMissing) return ENOENT;
+  if (entry.kind != DiskEntry::Kind::kFolder) {
+    error = disk.Link(from, to);
+    if (error == 0) {
+      // Both names are the file now; a left-over old name is harmless (the
+      // caller's staging goes away whole).
+      disk.RemoveFile(from);
+      return 0;
+    }
+    if (!HardLinksMissing(error)) return error;
+  }
+  if (const int claimError = ClaimName(disk, to, entry.kind)) return claimError;
+  error = disk.Rename(from, to);
+  if (error) ReleaseClaim(disk, to, entry.kind);
+  return error;
 }

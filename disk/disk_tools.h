@@ -36,6 +36,23 @@ int WriteNewFile(Disk& disk, const std::string& path, std::string_view bytes);
 // `path` as it was.
 int ReplaceFile(Disk& disk, const std::string& path, std::string_view bytes);
 
+// Whether a rename failed only for its renameat2 flags (RENAME_NOREPLACE,
+// RENAME_EXCHANGE): FUSE file systems (exFAT, NTFS through ntfs-3g), as
+// Linux often mounts SD cards and USB drives, answer EINVAL; old kernels
+// ENOSYS.
+bool RenameFlagsMissing(int error);
+
+// Gives `from` (a file or a folder) the name `to` only when nothing is
+// there: EEXIST (or ENOTEMPTY) when something is, and nothing changes.
+// Where the file system has no renameat2 flags, a file takes its new name
+// with link() and leaves the old one with unlink(); without hard links, the
+// name is first claimed with an exclusive create (an empty file, an empty
+// folder) and `from` then renamed over that claim, which only ever replaces
+// the empty entry just made. A crash between the two leaves that empty
+// entry and `from` as they are: nothing is lost. Gives 0 once `to` is the
+// entry; after a link whose unlink failed, `from` is still a name of it.
+int MoveToFreeName(Disk& disk, const std::string& from, const std::string& to);
+
 // Removes `path` and, when it is a folder, everything below it. Links are
 // removed, never followed. A missing path is no error.
 int RemoveTree(Disk& disk, const std::string& path);

@@ -188,6 +188,11 @@ int SystemDisk::Rename(const std::string& from, const std::string& to) {
   return Result(::rename(from.c_str(), to.c_str()));
 }
 
+int SystemDisk::Link(const std::string& existing, const std::string& name) {
+  // No AT_SYMLINK_FOLLOW: a link at `existing` gets the second name itself.
+  return Result(::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0));
+}
+
 int SystemDisk::RemoveFile(const std::string& path) { return Result(::unlink(path.c_str())); }
 
 int SystemDisk::RemoveFolder(const std::string& path) { return Result(::rmdir(path.c_str())); }

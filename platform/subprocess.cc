@@ -53,7 +53,9 @@ int OpenErrorFile() {
   return fd;
 }
 
-std::string LastLineOf(int fd) {
+// The last 2 KB of the error output; `cut` when there was more before.
+std::string TailOf(int fd, bool& cut) {
+  cut = false;
   constexpr off_t kTailBytes = 2048;
   const off_t size = lseek(fd, 0, SEEK_END);
   if (size <= 0) return {};
@@ -62,6 +64,20 @@ std::string LastLineOf(int fd) {
   const ssize_t got = pread(fd, tail.data(), tail.size(), from);
   if (got <= 0) return {};
   tail.resize(static_cast<size_t>(got));
+  cut = from > 0;
+  return tail;
+}
+
+// The tail from its first whole line on.
+std::string WholeLinesOf(std::string tail, bool cut) {
+  if (cut) {
+    const size_t start = tail.find('\n');
+    tail.erase(0, start == std::string::npos ? tail.size() : start + 1);
+  }
+  return tail;
+}
+
+std::string LastLineOf(std::string tail) {
   while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) {
     tail.pop_back();
   }
@@ -276,7 +292,12 @@ SubprocessOutcome Subprocess::Reaped(int status) {
   } else if (WIFSIGNALED(status)) {
     outcome.signalNumber = WTERMSIG(status);
   }
-  if (m_errorFd >= 0) outcome.errorTail = LastLineOf(m_errorFd);
+  if (m_errorFd >= 0) {
+    bool cut = false;
+    const std::string tail = TailOf(m_errorFd, cut);
+    outcome.errorTail = LastLineOf(tail);
+    outcome.errorOutput = WholeLinesOf(tail, cut);
+  }
   CloseErrorFile();
   return outcome;
 }

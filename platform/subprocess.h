@@ -34,6 +34,7 @@ struct SubprocessOutcome {
   int exitStatus = 0;      // valid when exited
   int signalNumber = 0;    // the signal that killed it, when it did not exit
   std::string errorTail;   // the last line it wrote to its error output, if any
+  std::string errorOutput; // the end of its error output (about 2 KB), in whole lines
 
   bool Succeeded() const { return exited && exitStatus == 0; }
   // "exit status 3", "killed by signal 9 (Killed)", plus the error line.

@@ -4,11 +4,15 @@
 // describes what is on disk, so that the next run on a sound disk gives
 // exactly the books a run without the fault gives.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -18,9 +22,12 @@
 #include "batch/conversion_run.h"
 #include "batch/folder_paths.h"
 #include "batch/output_record.h"
+#include "batch/output_root.h"
 #include "batch/run_report.h"
 #include "batch/run_verdict.h"
 #include "batch/scan_folder_tree.h"
+#include "batch/source_identity.h"
+#include "settings/book_formats.h"
 #include "batch_test_support.h"
 #include "collecting_observer.h"
 #include "disk/disk_tools.h"
@@ -71,6 +78,17 @@ std::map<std::string, std::string> Books(const std::string& root) {
   return books;
 }
 
+// Without staging folders that hold nothing.
+std::map<std::string, std::string> WithoutEmptyStaging(std::map<std::string, std::string> books) {
+  for (auto it = books.begin(); it != books.end();) {
+    const bool staging = it->first.rfind(".vellora-staging", 0) == 0;
+    const bool empty = it->second == "<folder>" &&
+                       (std::next(it) == books.end() || std::next(it)->first.rfind(it->first + "/", 0) != 0);
+    it = staging && empty ? books.erase(it) : std::next(it);
+  }
+  return books;
+}
+
 bool MatchesOnDisk(const std::string& path, const RecordedBook& book) {
   SystemDisk disk;
   if (book.content.size() == 1 && book.content[0].name.empty()) {
@@ -89,8 +107,22 @@ bool MatchesOnDisk(const std::string& path, const RecordedBook& book) {
   return true;
 }
 
-class OutputRootFaults : public ::testing::TestWithParam<std::string> {
+using System = FaultyDisk::System;
+
+const char* SystemName(System system) {
+  switch (system) {
+    case System::kFull: return "";
+    case System::kNoRenameFlags: return " (no rename flags)";
+    case System::kNoRenameFlagsNoLinks: return " (no rename flags, no hard links)";
+  }
+  return "?";
+}
+
+// A format, on a file system with or without renameat2's flags and links.
+class OutputRootFaults : public ::testing::TestWithParam<std::tuple<std::string, System>> {
  protected:
+  std::string Format() const { return std::get<0>(GetParam()); }
+  System FileSystem() const { return std::get<1>(GetParam()); }
   std::string Source() const { return m_temp / "Scans/Series"; }
   std::string Output() const { return m_temp / "out"; }
 
@@ -107,7 +139,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
     WritePage(Source() + "/Vol3/c.png", 30, 80);
     WriteText(Output() + "/notes.txt", "the user's");
     WriteText(Output() + "/Vol2/mine.txt", "the user's folder");
-    SystemDisk disk;
+    FaultyDisk disk(FileSystem());
     ASSERT_TRUE(RunOn(disk)) << "the first run";
     WritePage(Source() + "/p2.png", 60, 60);
     fs::remove_all(Source() + "/Vol3");
@@ -119,7 +151,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = GetParam();
+    settings.format = Format();
     RunRequest request;
     request.sourceFolder = Source();
     request.outputFolder = Output();
@@ -158,7 +190,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::string> {
 TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   // The reference: the rerun on a sound disk.
   Prepare();
-  FaultyDisk counting;
+  FaultyDisk counting(FileSystem());
   const auto clean = RunOn(counting);
   ASSERT_TRUE(clean);
   const std::map<std::string, std::string> expected = Books(Output());
@@ -169,11 +201,11 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   for (const Call call : {Call::kWrite, Call::kSync, Call::kRename, Call::kMakeFolder, Call::kRemove}) {
     for (int nth = 1; nth <= counting.Calls(call); ++nth) {
       const int error = errors[caseNumber++ % 5];
-      const std::string label = GetParam() + " " + CallName(call) + " #" + std::to_string(nth) +
+      const std::string label = Format() + SystemName(FileSystem()) + " " + CallName(call) + " #" + std::to_string(nth) +
                                 " " + std::strerror(error);
       Prepare();
       const auto userBefore = Contents(Output());
-      FaultyDisk disk({call, nth, error, error == ENOSPC || error == EDQUOT});
+      FaultyDisk disk({call, nth, error, error == ENOSPC || error == EDQUOT}, FileSystem());
       const auto summary = RunOn(disk);
 
       ASSERT_TRUE(disk.Fired()) << label;
@@ -211,7 +243,7 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
       EXPECT_EQ(after.at("Vol2/mine.txt"), userBefore.at("Vol2/mine.txt")) << label;
       ExpectRecordDescribesTheRoot(label);
 
-      SystemDisk sound;
+      FaultyDisk sound(FileSystem());
       const auto again = RunOn(sound);
       ASSERT_TRUE(again) << label;
       EXPECT_EQ(Books(Output()), expected) << label << ": the next run gives other books";
@@ -219,6 +251,71 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, OutputRootFaults, ::testing::Values("folder", "cbz", "epub"));
+// A crash (the process ends at once) before each rename, folder creation or
+// removal of the rerun: whatever the crash left, the next run's opening of
+// the root puts the earlier books back, so every book that was there is
+// there as it was or as the rerun made it; and a run after that gives the
+// books a run without the crash gives.
+TEST_P(OutputRootFaults, ACrashAtAnyStepLosesNoBook) {
+  Prepare();
+  const std::map<std::string, std::string> before = Books(Output());
+  FaultyDisk counting(FileSystem());
+  ASSERT_TRUE(RunOn(counting));
+  const std::map<std::string, std::string> expected = Books(Output());
+
+  for (const Call call : {Call::kRename, Call::kMakeFolder, Call::kRemove}) {
+    for (int nth = 1; nth <= counting.Calls(call); ++nth) {
+      const std::string label = Format() + SystemName(FileSystem()) + " crash before " +
+                                CallName(call) + " #" + std::to_string(nth);
+      Prepare();
+      const auto userBefore = Contents(Output());
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0) << label;
+      if (child == 0) {
+        FaultyDisk disk({call, nth, 0, false, true}, FileSystem());
+        RunOn(disk);
+        ::_exit(3);  // the crash point was never reached
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child) << label;
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label << ": " << status;
+
+      // What the next run does first, alone: the root is opened and closed.
+      {
+        FaultyDisk disk(FileSystem());
+        const std::optional<SourceIdentity> source = IdentifySource(disk, Source());
+        ASSERT_TRUE(source) << label;
+        OutputRoot root(disk, Output(), *source, BookFormatOf(Format()), {}, [](RunProblem) {});
+        const auto refusal = root.Open();
+        ASSERT_FALSE(refusal) << label << ": " << *refusal;
+        root.Close();
+      }
+      const auto recovered = Books(Output());
+      for (const auto& [entry, bytes] : before) {
+        if (!expected.count(entry)) continue;  // pruned by the run
+        const auto found = recovered.find(entry);
+        ASSERT_NE(found, recovered.end()) << label << ": " << entry << " is lost";
+        EXPECT_TRUE(found->second == bytes || found->second == expected.at(entry))
+            << label << ": " << entry << " is neither the earlier book nor the new one";
+      }
+      const auto after = Contents(Output());
+      EXPECT_EQ(after.at("notes.txt"), userBefore.at("notes.txt")) << label;
+      EXPECT_EQ(after.at("Vol2/mine.txt"), userBefore.at("Vol2/mine.txt")) << label;
+
+      FaultyDisk sound(FileSystem());
+      ASSERT_TRUE(RunOn(sound)) << label;
+      // A crash at the root's very first step leaves an empty staging folder
+      // that nothing records yet: no book, and not this test's matter.
+      EXPECT_EQ(WithoutEmptyStaging(Books(Output())), expected)
+          << label << ": the next run gives other books";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OutputRootFaults,
+    ::testing::Combine(::testing::Values("folder", "cbz", "epub"),
+                       ::testing::Values(System::kFull, System::kNoRenameFlags,
+                                         System::kNoRenameFlagsNoLinks)));
 
 }  // namespace

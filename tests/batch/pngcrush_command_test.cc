@@ -72,4 +72,30 @@ TEST(LocatePngcrush, LooksBesideTheProgramFirstThenOnPath) {
   setenv("PATH", oldPath.c_str(), 1);
 }
 
+// What pngcrush 1.8.13 wrote to its error output, as it was: its report of
+// each file goes, its complaints stay.
+TEST(PngcrushComplaint, KeepsWhatWentWrongAndLeavesOutItsReportOfTheWork) {
+  struct Case {
+    std::string output, complaint;
+  };
+  const Case cases[] = {
+      {"  /s/1.pages/p0-0.png:\n   Total length of data found in critical chunks            =        76\n"
+       "CPU time decode 0.000021, encode 0.000000, other 0.000102, total 0.000143 sec\n",
+       ""},
+      {"\n  Ignoring invalid option: -zzz\n  Recompressing IDAT chunks in /s/a.png to /s/o/a.png\n"
+       "   Total length of data found in critical chunks            =        76\n"
+       "   Best pngcrush method        =   5 (ws 10 fm 1 zl 9 zs 1) =        75\n"
+       "CPU time decode 0.000081, encode 0.000268, other 0.000321, total 0.000853 sec\n",
+       "Ignoring invalid option: -zzz"},
+      {"While converting /s/1.pages/p5-0.png to /s/1.pages.out/p5-0.png:\n"
+       "pngcrush caught libpng error:\n   Write Error\n\n"
+       "CPU time decode 0.021738, encode 0.053293, other 0.008722, total 0.109262 sec\n",
+       "pngcrush caught libpng error: Write Error"},
+      {"  Ignoring invalid method: 999\n  Ignoring invalid method: 999\n", "Ignoring invalid method: 999"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PngcrushComplaint(c.output, {"/s"}), c.complaint) << c.output;
+  EXPECT_EQ(PngcrushComplaint("While converting /s/a.png to /t/a.png:\nWrite Error\n"),
+            "While converting /s/a.png to /t/a.png: Write Error");
+}
+
 }  // namespace
