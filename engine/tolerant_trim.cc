@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/dust_specks.h"
 #include "engine/tonal_levels.h"
 
 namespace {
@@ -153,6 +154,11 @@ class InkMap {
     }
   }
 
+  // Dust holds no margin: its edge ink goes. The drawing's own small marks
+  // lie close together and stay, as does every mid tone inside the
+  // drawing.
+  void ClearDustSpecks() { ClearDust(ink_, width_, height_, kEdgeInk, DustLimitsFor(width_, height_)); }
+
   // The ink inside the window, counted into page-wide lines.
   PageInk Count(Window window) const {
     PageInk ink(width_, height_);
@@ -278,7 +284,8 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   const int width = page.width();
   const int height = page.height();
   const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
-  const InkMap map(page, limits);
+  InkMap map(page, limits);
+  map.ClearDustSpecks();
   PageInk ink = map.Count({0, 0, width, height});
 
   TrimSpans spans;

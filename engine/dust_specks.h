@@ -1,0 +1,38 @@
+#ifndef VELLORA_ENGINE_DUST_SPECKS_H
+#define VELLORA_ENGINE_DUST_SPECKS_H
+
+#include <vector>
+
+// Dust on a scan: specks of a few pixels, strewn about one here, one there.
+// The marks of a drawing that are as small come in numbers close together
+// (the dots of a screentone, of a dotted line, the dot of an i beside its
+// stem, a full stop beside its word), so a speck is dust only where it lies
+// alone.
+//
+// A speck is a connected part (its eight neighbours) of the marked pixels
+// of at most `area` pixels whose box is at most `across` pixels wide and
+// tall: one fleck of dust, or two that overlap. Specks whose boxes come
+// within `reach` pixels of each other's pixels are one cluster. A speck is
+// dust when its cluster holds at most `cluster` specks and it does not come
+// within `reach` of a larger part (a line, a letter, a panel).
+struct DustLimits {
+  int across;
+  int area;
+  int reach;
+  int cluster;
+};
+
+// The limits for a page of this size, from a fleck's side of 0.2 % of the
+// longer side (4 pixels at least): a speck twice that across and of one and
+// a half times its square, a reach of 0.4 % (6 pixels at least), three
+// specks to a cluster. A fleck of dust is about the same share of a page
+// scanned at any resolution; a screentone's dots or a dotted line's lie
+// closer than that reach at any but the coarsest pitch.
+DustLimits DustLimitsFor(int width, int height);
+
+// Clears `bit` of the pixels of every dust cluster; `map` holds width x
+// height bytes, row after row, and a pixel is marked when its `bit` is set.
+void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
+               DustLimits limits);
+
+#endif
