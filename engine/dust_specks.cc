@@ -35,18 +35,16 @@ struct Runs {
   bool complete = true;
 };
 
-Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsigned char bit) {
+Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsigned char bit,
+           PageArea alone) {
   Runs found;
   found.row_begin.reserve(static_cast<std::size_t>(height) + 1);
   std::uint64_t word_mask = 0;
   for (int k = 0; k < 8; ++k) word_mask = (word_mask << 8) | bit;
-  for (int y = 0; y < height; ++y) {
-    found.row_begin.push_back(static_cast<Index>(found.runs.size()));
-    const unsigned char* row = map.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    int x = 0;
-    while (x < width) {
+  const auto scan = [&](const unsigned char* row, int x, int end) {
+    while (x < end) {
       // Paper is most of a page: pass over it eight pixels at a time.
-      if (x + 8 <= width) {
+      if (x + 8 <= end) {
         std::uint64_t word = 0;
         std::memcpy(&word, row + x, sizeof word);
         if ((word & word_mask) == 0) {
@@ -59,8 +57,23 @@ Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsign
         continue;
       }
       const int first = x;
-      while (x < width && (row[x] & bit) != 0) ++x;
+      // And over the inside of a fill as fast.
+      for (std::uint64_t word = 0; x + 8 <= end; x += 8) {
+        std::memcpy(&word, row + x, sizeof word);
+        if ((word & word_mask) != word_mask) break;
+      }
+      while (x < end && (row[x] & bit) != 0) ++x;
       found.runs.push_back({first, x});
+    }
+  };
+  for (int y = 0; y < height; ++y) {
+    found.row_begin.push_back(static_cast<Index>(found.runs.size()));
+    const unsigned char* row = map.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (y >= alone.top && y < alone.bottom && alone.left < alone.right) {
+      scan(row, 0, alone.left);
+      scan(row, alone.right, width);
+    } else {
+      scan(row, 0, width);
     }
     if (found.runs.size() > kMaxRuns) {
       found.complete = false;
@@ -126,9 +139,11 @@ DustLimits DustLimitsFor(int width, int height) {
   return {2 * side, side * side * 3 / 2, std::max(kMinReach, longer / kReachDivisor), kCluster};
 }
 
+int DustSight(DustLimits limits) { return kLineDots * kLineReach * limits.reach + limits.across; }
+
 void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
-               DustLimits limits) {
-  const Runs runs = RunsOf(map, width, height, bit);
+               DustLimits limits, PageArea alone) {
+  const Runs runs = RunsOf(map, width, height, bit, alone);
   if (!runs.complete || runs.runs.empty()) return;
   const auto count = static_cast<Index>(runs.runs.size());
   Forest parts(count);

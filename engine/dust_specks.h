@@ -30,9 +30,20 @@ struct DustLimits {
 // closer than that reach at any but the coarsest pitch.
 DustLimits DustLimitsFor(int width, int height);
 
-// Clears `bit` of the pixels of every dust cluster; `map` holds width x
+// A part of the page: columns [left, right), rows [top, bottom).
+struct PageArea {
+  int left, top, right, bottom;
+};
+
+// How far from a speck what decides whether it is dust may lie.
+int DustSight(DustLimits limits);
+
+// Clears `bit` of the pixels of every speck of dust; `map` holds width x
 // height bytes, row after row, and a pixel is marked when its `bit` is set.
+// The pixels in `alone` are taken for blank and left as they are (where
+// dust can do no harm, so that no time goes on it); a speck further than
+// DustSight from it is judged as on the whole page.
 void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
-               DustLimits limits);
+               DustLimits limits, PageArea alone = {0, 0, 0, 0});
 
 #endif

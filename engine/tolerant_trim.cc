@@ -157,7 +157,9 @@ class InkMap {
   // Dust holds no margin: its edge ink goes. The drawing's own small marks
   // lie close together and stay, as does every mid tone inside the
   // drawing.
-  void ClearDustSpecks() { ClearDust(ink_, width_, height_, kEdgeInk, DustLimitsFor(width_, height_)); }
+  void ClearDustSpecks(DustLimits limits, PageArea alone) {
+    ClearDust(ink_, width_, height_, kEdgeInk, limits, alone);
+  }
 
   // The ink inside the window, counted into page-wide lines.
   PageInk Count(Window window) const {
@@ -278,14 +280,8 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
   return total;
 }
 
-}  // namespace
-
-TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings) {
-  const int width = page.width();
-  const int height = page.height();
-  const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
-  InkMap map(page, limits);
-  map.ClearDustSpecks();
+// The lines kept, before tightness, judged on the map.
+TrimSpans SpansOf(const InkMap& map, int width, int height, const ConversionSettings& settings) {
   PageInk ink = map.Count({0, 0, width, height});
 
   TrimSpans spans;
@@ -316,10 +312,62 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
         RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance, 0);
   }
 
+  return spans;
+}
+
+// The inside of what the lines holding a quarter of their length in ink
+// (a panel's border, a fill) frame, less `sight`: the edges kept lie
+// outside it, and its dust holds no margin. Empty when no lines frame
+// anything.
+PageArea FramedInside(const PageInk& ink, int width, int height, int sight) {
+  const auto framing = [](const std::vector<int>& counts, int length) {
+    const int heavy = std::max(1, length / 4);
+    int first = -1, last = -1;
+    for (int k = 0; k < static_cast<int>(counts.size()); ++k) {
+      if (counts[k] < heavy) continue;
+      if (first < 0) first = k;
+      last = k;
+    }
+    return std::pair{first, last};
+  };
+  const auto [left, right] = framing(ink.columns, height);
+  const auto [top, bottom] = framing(ink.rows, width);
+  const PageArea inside{left + sight, top + sight, right + 1 - sight, bottom + 1 - sight};
+  if (left < 0 || top < 0 || inside.left >= inside.right || inside.top >= inside.bottom) return {0, 0, 0, 0};
+  return inside;
+}
+
+bool Encloses(const TrimSpans& spans, PageArea area) {
+  return !spans.columns.empty() && !spans.rows.empty() && spans.columns.front().first <= area.left &&
+         spans.columns.back().second >= area.right && spans.rows.front().first <= area.top &&
+         spans.rows.back().second >= area.bottom;
+}
+
+}  // namespace
+
+TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings) {
+  const int width = page.width();
+  const int height = page.height();
+  const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
+  const DustLimits dust = DustLimitsFor(width, height);
+  InkMap map(page, limits);
+  // Dust is judged in the margins and along the drawing's edges only.
+  const PageArea alone = FramedInside(map.Count({0, 0, width, height}), width, height, DustSight(dust));
+  map.ClearDustSpecks(dust, alone);
+  TrimSpans spans = SpansOf(map, width, height, settings);
+  if (alone.left < alone.right && !Encloses(spans, alone)) {
+    // The framing lines were dropped as marks after all: no part of the
+    // page can be left alone.
+    InkMap whole(page, limits);
+    whole.ClearDustSpecks(dust, {0, 0, 0, 0});
+    spans = SpansOf(whole, width, height, settings);
+  }
   Tighten(spans.rows, settings.tightness, height);
   Tighten(spans.columns, settings.tightness, width);
   return spans;
 }
+
+
 
 void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings) {
   const TrimSpans spans = FindTolerantSpans(page, settings);
