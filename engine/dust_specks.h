@@ -12,9 +12,11 @@
 // A speck is a connected part (its eight neighbours) of the marked pixels
 // of at most `area` pixels whose box is at most `across` pixels wide and
 // tall: one fleck of dust, or two that overlap. Specks whose boxes come
-// within `reach` pixels of each other's pixels are one cluster. A speck is
-// dust when its cluster holds at most `cluster` specks and it does not come
-// within `reach` of a larger part (a line, a letter, a panel).
+// within `reach` pixels of each other's pixels are one cluster; specks in
+// line (sharing a row or a column) within three times that reach are one
+// line. A speck is dust unless it comes within `reach` of a larger part (a
+// line, a letter, a panel), its cluster holds more than `cluster` specks (a
+// screentone) or its line six specks or more (a dotted line).
 struct DustLimits {
   int across;
   int area;
@@ -26,8 +28,8 @@ struct DustLimits {
 // longer side (4 pixels at least): a speck twice that across and of one and
 // a half times its square, a reach of 0.4 % (6 pixels at least), three
 // specks to a cluster. A fleck of dust is about the same share of a page
-// scanned at any resolution; a screentone's dots or a dotted line's lie
-// closer than that reach at any but the coarsest pitch.
+// scanned at any resolution; a screentone's dots lie closer than that reach
+// at any but the coarsest pitch, a dotted line's closer than three times.
 DustLimits DustLimitsFor(int width, int height);
 
 // A part of the page: columns [left, right), rows [top, bottom).
@@ -42,7 +44,9 @@ int DustSight(DustLimits limits);
 // height bytes, row after row, and a pixel is marked when its `bit` is set.
 // The pixels in `alone` are taken for blank and left as they are (where
 // dust can do no harm, so that no time goes on it); a speck further than
-// DustSight from it is judged as on the whole page.
+// DustSight from it is judged as on the whole page. A map of more than
+// four million runs of marked pixels is noise or texture through and
+// through, no scan with dust in its margins: it is left as it is.
 void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
                DustLimits limits, PageArea alone = {0, 0, 0, 0});
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/dust_specks.h"
+#include "engine/page_color.h"
+#include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine_test_support.h"
 
@@ -365,6 +369,42 @@ TEST(TolerantTrim, DustRemovalCutsNoPartOfTheDrawing) {
     EXPECT_TRUE(Holds(spans.columns, kDrawingLeft, kDrawingRight)) << c.what;
     EXPECT_TRUE(Holds(spans.rows, kDrawingTop, 560) && Holds(spans.rows, 590, kDrawingBottom)) << c.what;
   }
+}
+
+// The real pages of the shared corpus, dust strewn over each: the edges
+// kept are the clean page's, or further out by a speck the drawing holds
+// and what lies less than a mark's gap beyond it (specks that overlap into
+// a larger part, a scanner's edge line close to the drawing).
+TEST(TolerantTrim, RealPagesStrewnWithDustKeepTheirCleanEdges) {
+  const std::string folder = CorpusFolder("pages");
+  if (!std::filesystem::is_directory(folder)) {
+    if (std::getenv("CI") != nullptr) FAIL() << folder << " is missing";
+    GTEST_SKIP() << "the shared test corpus is not here";
+  }
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const VImage page = ReadPage(entry.path().string());
+    const VImage gray = IsColorPage(page) ? LumaOf(page) : page.get_channel(0);
+    const DustLimits dust = DustLimitsFor(gray.width(), gray.height());
+    const TrimSpans clean = FindTolerantSpans(gray, DefaultSettings());
+    ASSERT_FALSE(clean.columns.empty() || clean.rows.empty()) << entry.path();
+    const std::vector<int> edges = {clean.columns.front().first, clean.rows.front().first,
+                                    clean.columns.back().second, clean.rows.back().second};
+    for (const auto& [size, every] : {std::pair{3, 2500}, std::pair{0, 1500}}) {
+      VImage dusty = gray;
+      StrewDust(dusty, size, every, kInk, 5);
+      const std::vector<int> beyond = KeptBeyondTheDrawing(FindTolerantSpans(dusty, DefaultSettings()), edges);
+      ASSERT_EQ(beyond.size(), 4u) << entry.path();
+      for (int side = 0; side < 4; ++side) {
+        const int length = side % 2 == 0 ? gray.width() : gray.height();
+        EXPECT_GE(beyond[side], 0) << entry.path() << ", specks " << size << ", side " << side;
+        EXPECT_LE(beyond[side], dust.reach + 2 * dust.across + length / 100)
+            << entry.path() << ", specks " << size << ", side " << side;
+      }
+    }
+    ++pages;
+  }
+  EXPECT_GE(pages, 12);
 }
 
 TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {
