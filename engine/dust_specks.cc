@@ -15,10 +15,11 @@ constexpr int kReachDivisor = 250;  // alone: nothing within the longer side / 2
 constexpr int kCluster = 3;
 constexpr int kLineReach = 3;  // specks in line: three times the reach apart ...
 constexpr int kLineDots = 6;   // ... this many of them are a dotted line
-// A page of more runs than this is noise or texture through and through,
-// no scan with dust in its margins; its map stays as it is rather than
-// costing hundreds of megabytes.
-constexpr std::size_t kMaxRuns = std::size_t{1} << 22;
+// A page of more runs than an eighth of its pixels (and a million) is
+// noise or texture through and through, no scan with dust in its margins;
+// its map stays as it is rather than costing many times its size.
+constexpr std::size_t kMinMaxRuns = std::size_t{1} << 20;
+constexpr std::size_t kPixelsPerRun = 8;
 
 using Index = std::uint32_t;
 
@@ -41,6 +42,8 @@ Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsign
   found.row_begin.reserve(static_cast<std::size_t>(height) + 1);
   std::uint64_t word_mask = 0;
   for (int k = 0; k < 8; ++k) word_mask = (word_mask << 8) | bit;
+  const std::size_t most =
+      std::max(kMinMaxRuns, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / kPixelsPerRun);
   const auto scan = [&](const unsigned char* row, int x, int end) {
     while (x < end) {
       // Paper is most of a page: pass over it eight pixels at a time.
@@ -75,7 +78,7 @@ Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsign
     } else {
       scan(row, 0, width);
     }
-    if (found.runs.size() > kMaxRuns) {
+    if (found.runs.size() > most) {
       found.complete = false;
       return found;
     }

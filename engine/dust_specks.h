@@ -44,9 +44,10 @@ int DustSight(DustLimits limits);
 // height bytes, row after row, and a pixel is marked when its `bit` is set.
 // The pixels in `alone` are taken for blank and left as they are (where
 // dust can do no harm, so that no time goes on it); a speck further than
-// DustSight from it is judged as on the whole page. A map of more than
-// four million runs of marked pixels is noise or texture through and
-// through, no scan with dust in its margins: it is left as it is.
+// DustSight from it is judged as on the whole page. A map with more runs
+// of marked pixels than an eighth of its pixels (and a million) is noise
+// or texture through and through, no scan with dust in its margins: it is
+// left as it is.
 void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
                DustLimits limits, PageArea alone = {0, 0, 0, 0});
 
