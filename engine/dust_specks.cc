@@ -36,6 +36,15 @@ struct Runs {
   bool complete = true;
 };
 
+// The first byte in memory of the word that is not 0.
+int FirstByteSet(std::uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzll(word) / 8;
+#else
+  return __builtin_ctzll(word) / 8;
+#endif
+}
+
 Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsigned char bit,
            PageArea alone) {
   Runs found;
@@ -44,28 +53,26 @@ Runs RunsOf(const std::vector<unsigned char>& map, int width, int height, unsign
   for (int k = 0; k < 8; ++k) word_mask = (word_mask << 8) | bit;
   const std::size_t most =
       std::max(kMinMaxRuns, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / kPixelsPerRun);
+  // Eight pixels at a time: paper is most of a page, and the inside of a
+  // fill is long.
   const auto scan = [&](const unsigned char* row, int x, int end) {
-    while (x < end) {
-      // Paper is most of a page: pass over it eight pixels at a time.
-      if (x + 8 <= end) {
+    const auto next = [&](bool marked) {
+      for (; x + 8 <= end; x += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, row + x, sizeof word);
-        if ((word & word_mask) == 0) {
-          x += 8;
-          continue;
+        const std::uint64_t found_here = (marked ? word : ~word) & word_mask;
+        if (found_here != 0) {
+          x += FirstByteSet(found_here);
+          return;
         }
       }
-      if ((row[x] & bit) == 0) {
-        ++x;
-        continue;
-      }
+      while (x < end && ((row[x] & bit) != 0) != marked) ++x;
+    };
+    while (x < end) {
+      next(true);
+      if (x >= end) break;
       const int first = x;
-      // And over the inside of a fill as fast.
-      for (std::uint64_t word = 0; x + 8 <= end; x += 8) {
-        std::memcpy(&word, row + x, sizeof word);
-        if ((word & word_mask) != word_mask) break;
-      }
-      while (x < end && (row[x] & bit) != 0) ++x;
+      next(false);
       found.runs.push_back({first, x});
     }
   };
@@ -139,15 +146,16 @@ struct Box {
 DustLimits DustLimitsFor(int width, int height) {
   const int longer = std::max(width, height);
   const int side = std::max(kMinSpeck, longer / kSpeckDivisor);
-  return {2 * side, side * side * 3 / 2, std::max(kMinReach, longer / kReachDivisor), kCluster};
+  return {2 * side, side * side * 3 / 2, std::max(kMinReach, longer / kReachDivisor), kCluster,
+          {0, 0, width, height}};
 }
 
 int DustSight(DustLimits limits) { return kLineDots * kLineReach * limits.reach + limits.across; }
 
-void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
-               DustLimits limits, PageArea alone) {
+std::vector<DustRun> ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned char bit,
+                               DustLimits limits, PageArea alone) {
   const Runs runs = RunsOf(map, width, height, bit, alone);
-  if (!runs.complete || runs.runs.empty()) return;
+  if (!runs.complete || runs.runs.empty()) return {};
   const auto count = static_cast<Index>(runs.runs.size());
   Forest parts(count);
   JoinTouchingRuns(runs, parts);
@@ -173,6 +181,12 @@ void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned 
   const auto is_speck = [&](Index part) {
     const Box& b = box[part];
     return b.right - b.left < limits.across && b.bottom - b.top < limits.across && b.area <= limits.area;
+  };
+
+  const auto holds = [&](Index part) {
+    const Box& b = box[part];
+    const PageArea& area = limits.holding;
+    return b.right >= area.left && b.left < area.right && b.bottom >= area.top && b.top < area.bottom;
   };
 
   // Specks within reach of each other make clusters; a speck within reach
@@ -202,7 +216,7 @@ void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned 
           const Index other = root[static_cast<Index>(at - runs.runs.begin())];
           if (other == speck) continue;
           if (!is_speck(other)) {
-            if (larger_holds) held[speck] = 1;
+            if (larger_holds && holds(other)) held[speck] = 1;
             continue;
           }
           if (std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end()) {
@@ -230,11 +244,14 @@ void ClearDust(std::vector<unsigned char>& map, int width, int height, unsigned 
            in_line[lines.Find(part)] < kLineDots;
   };
   const auto keep = static_cast<unsigned char>(~bit);
+  std::vector<DustRun> cleared;
   for (int y = 0; y < height; ++y) {
     unsigned char* row = map.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (Index k = runs.row_begin[y]; k < runs.row_begin[y + 1]; ++k) {
       if (!is_dust(root[k])) continue;
       for (int x = runs.runs[k].first; x < runs.runs[k].end; ++x) row[x] &= keep;
+      cleared.push_back({y, runs.runs[k].first, runs.runs[k].end});
     }
   }
+  return cleared;
 }

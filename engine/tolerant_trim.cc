@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/dust_specks.h"
 #include "engine/tonal_levels.h"
@@ -157,8 +158,9 @@ class InkMap {
   // Dust holds no margin: its edge ink goes. The drawing's own small marks
   // lie close together and stay, as does every mid tone inside the
   // drawing.
-  void ClearDustSpecks(DustLimits limits, PageArea alone) {
-    ClearDust(ink_, width_, height_, kEdgeInk, limits, alone);
+  // Returns the pixels cleared.
+  std::vector<DustRun> ClearDustSpecks(DustLimits limits, PageArea alone) {
+    return ClearDust(ink_, width_, height_, kEdgeInk, limits, alone);
   }
 
   // The ink inside the window, counted into page-wide lines.
@@ -280,9 +282,8 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
   return total;
 }
 
-// The lines kept, before tightness, judged on the map.
-TrimSpans SpansOf(const InkMap& map, int width, int height, const ConversionSettings& settings) {
-  PageInk ink = map.Count({0, 0, width, height});
+// The lines kept, before tightness, judged on the map; `ink` is its count.
+TrimSpans SpansOf(const InkMap& map, PageInk ink, int width, int height, const ConversionSettings& settings) {
 
   TrimSpans spans;
   spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance, kMarginSpecks);
@@ -315,11 +316,11 @@ TrimSpans SpansOf(const InkMap& map, int width, int height, const ConversionSett
   return spans;
 }
 
-// The inside of what the lines holding a quarter of their length in ink
-// (a panel's border, a fill) frame, less `sight`: the edges kept lie
-// outside it, and its dust holds no margin. Empty when no lines frame
-// anything.
-PageArea FramedInside(const PageInk& ink, int width, int height, int sight) {
+// The box of the lines holding a quarter of their length in ink (a
+// panel's border, a fill): when the edges kept lie on or outside it, it
+// frames the drawing, and dust inside it (less the sight of dust's
+// judgement) holds no margin. Empty when no such lines frame anything.
+PageArea FramingBox(const PageInk& ink, int width, int height) {
   const auto framing = [](const std::vector<int>& counts, int length) {
     const int heavy = std::max(1, length / 4);
     int first = -1, last = -1;
@@ -328,12 +329,17 @@ PageArea FramedInside(const PageInk& ink, int width, int height, int sight) {
       if (first < 0) first = k;
       last = k;
     }
-    return std::pair{first, last};
+    return std::pair{first, last + 1};
   };
   const auto [left, right] = framing(ink.columns, height);
   const auto [top, bottom] = framing(ink.rows, width);
-  const PageArea inside{left + sight, top + sight, right + 1 - sight, bottom + 1 - sight};
-  if (left < 0 || top < 0 || inside.left >= inside.right || inside.top >= inside.bottom) return {0, 0, 0, 0};
+  if (left < 0 || top < 0) return {0, 0, 0, 0};
+  return {left, top, right, bottom};
+}
+
+PageArea Inside(PageArea box, int by) {
+  const PageArea inside{box.left + by, box.top + by, box.right - by, box.bottom - by};
+  if (inside.left >= inside.right || inside.top >= inside.bottom) return {0, 0, 0, 0};
   return inside;
 }
 
@@ -349,18 +355,28 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   const int width = page.width();
   const int height = page.height();
   const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
-  const DustLimits dust = DustLimitsFor(width, height);
+  DustLimits dust = DustLimitsFor(width, height);
+  // What lies in the outermost 2 % goes as a mark (below) and holds no dust.
+  const int edge_columns = static_cast<int>(kScanEdge * width);
+  const int edge_rows = static_cast<int>(kScanEdge * height);
+  dust.holding = {edge_columns, edge_rows, width - edge_columns, height - edge_rows};
   InkMap map(page, limits);
+  PageInk ink = map.Count({0, 0, width, height});
   // Dust is judged in the margins and along the drawing's edges only.
-  const PageArea alone = FramedInside(map.Count({0, 0, width, height}), width, height, DustSight(dust));
-  map.ClearDustSpecks(dust, alone);
-  TrimSpans spans = SpansOf(map, width, height, settings);
-  if (alone.left < alone.right && !Encloses(spans, alone)) {
-    // The framing lines were dropped as marks after all: no part of the
-    // page can be left alone.
+  const PageArea framing = FramingBox(ink, width, height);
+  const PageArea alone = Inside(framing, DustSight(dust));
+  for (const DustRun& run : map.ClearDustSpecks(dust, alone)) {
+    ink.rows[run.y] -= run.end - run.first;
+    for (int x = run.first; x < run.end; ++x) --ink.columns[x];
+  }
+  TrimSpans spans = SpansOf(map, std::move(ink), width, height, settings);
+  if (alone.left < alone.right && !Encloses(spans, framing)) {
+    // The framing lines frame no drawing (a scanner's shadow along the
+    // page's edge, dropped as a mark): no part of the page can be left
+    // alone.
     InkMap whole(page, limits);
     whole.ClearDustSpecks(dust, {0, 0, 0, 0});
-    spans = SpansOf(whole, width, height, settings);
+    spans = SpansOf(whole, whole.Count({0, 0, width, height}), width, height, settings);
   }
   Tighten(spans.rows, settings.tightness, height);
   Tighten(spans.columns, settings.tightness, width);

@@ -31,7 +31,8 @@
 // edges are sought. A speck is a connected part of the ink a few pixels
 // across (twice 0.2 % of the page's longer side, 8 pixels at least); it is
 // dust unless it lies within 0.4 % of the longer side (6 pixels at least)
-// of a larger part (the dot of an i, a speck hugging a panel), belongs to
+// of a larger part (the dot of an i, a speck hugging a panel; not a line in
+// the outermost 2 %, which goes as a mark below), belongs to
 // a cluster of more than three specks so close (a screentone), or to a
 // line of six specks or more sharing a row or a column within three times
 // that reach (a dotted line); see engine/dust_specks.h. Only the margins and

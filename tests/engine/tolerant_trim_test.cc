@@ -271,7 +271,9 @@ struct DustCase {
 };
 
 // Dust strewn all over: every margin goes to within a speck or two of the
-// drawing, which stays whole, panels, gutter and all.
+// drawing, which stays whole, panels, gutter and all; so too when a
+// scanner has left a shadow along the page's top and a line down its side
+// (which frame the page, not the drawing).
 TEST(TolerantTrim, EvenlyStrewnDustHoldsNoMargin) {
   const std::vector<DustCase> cases = {
       {"sparse specks of 2 pixels", 2, 8000, 20},  {"specks of 2 pixels", 2, 1500, 20},
@@ -284,6 +286,10 @@ TEST(TolerantTrim, EvenlyStrewnDustHoldsNoMargin) {
     for (const unsigned seed : {1u, 2u, 3u}) {
       VImage page = DrawingOnNoisyPaper();
       StrewDust(page, c.size, c.every, c.value, seed);
+      if (seed == 3) {
+        page.draw_rectangle(0, 0, 799, 5, std::vector<unsigned char>{60}.data());
+        page.draw_line(796, 0, 796, 1099, &kInk);
+      }
       const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
       const std::vector<int> beyond = KeptBeyondTheDrawing(spans, drawing);
       ASSERT_EQ(beyond.size(), 4u) << c.what;
