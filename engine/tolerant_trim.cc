@@ -155,10 +155,9 @@ class InkMap {
     }
   }
 
-  // Dust holds no margin: its edge ink goes. The drawing's own small marks
-  // lie close together and stay, as does every mid tone inside the
-  // drawing.
-  // Returns the pixels cleared.
+  // Dust holds no margin: its edge ink goes, and the pixels it held are
+  // returned. The drawing's own small marks lie close together and stay, as
+  // does every mid tone inside the drawing.
   std::vector<DustRun> ClearDustSpecks(DustLimits limits, PageArea alone) {
     return ClearDust(ink_, width_, height_, kEdgeInk, limits, alone);
   }
@@ -283,8 +282,8 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
 }
 
 // The lines kept, before tightness, judged on the map; `ink` is its count.
-TrimSpans SpansOf(const InkMap& map, PageInk ink, int width, int height, const ConversionSettings& settings) {
-
+TrimSpans SpansOf(const InkMap& map, PageInk ink, int width, int height,
+                  const ConversionSettings& settings) {
   TrimSpans spans;
   spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance, kMarginSpecks);
   const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
@@ -382,8 +381,6 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   Tighten(spans.columns, settings.tightness, width);
   return spans;
 }
-
-
 
 void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings) {
   const TrimSpans spans = FindTolerantSpans(page, settings);
