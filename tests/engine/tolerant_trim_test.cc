@@ -13,6 +13,7 @@
 #include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine_test_support.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -382,11 +383,8 @@ TEST(TolerantTrim, DustRemovalCutsNoPartOfTheDrawing) {
 // and what lies less than a mark's gap beyond it (specks that overlap into
 // a larger part, a scanner's edge line close to the drawing).
 TEST(TolerantTrim, RealPagesStrewnWithDustKeepTheirCleanEdges) {
-  const std::string folder = CorpusFolder("pages");
-  if (!std::filesystem::is_directory(folder)) {
-    if (std::getenv("CI") != nullptr) FAIL() << folder << " is missing";
-    GTEST_SKIP() << "the shared test corpus is not here";
-  }
+  const std::string folder = test_support::RequireCorpus("pages");
+  if (folder.empty()) return;
   int pages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const VImage page = ReadPage(entry.path().string());
