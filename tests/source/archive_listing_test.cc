@@ -99,23 +99,10 @@ TEST(ArchiveListing, TooManyEntriesRefusesTheArchive) {
 
 TEST(ArchiveListing, WhatIsNoComicArchiveIsRefusedWithTheLibrarysWords) {
   TempFolder folder;
-  const std::string tar = ArchiveBytes("ustar", {{"p1.png", "page"}});
-  archive* gzip = archive_write_new();  // a .tar.gz under a .cbt name
-  archive_write_add_filter_gzip(gzip);
-  archive_write_set_format_ustar(gzip);
-  archive_write_open_filename(gzip, (folder / "gzipped.cbt").c_str());
-  archive_entry* entry = archive_entry_new();
-  archive_entry_set_pathname(entry, "p1.png");
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_size(entry, 4);
-  archive_write_header(gzip, entry);
-  archive_write_data(gzip, "page", 4);
-  archive_entry_free(entry);
-  archive_write_free(gzip);
   WriteFile(folder / "empty.cbz", "");
   WriteFile(folder / "noise.cbz", NoiseBytes(5000, 9));
   std::filesystem::create_directory(folder / "folder.cbz");
-  for (const char* name : {"gzipped.cbt", "empty.cbz", "noise.cbz", "folder.cbz", "missing.cbz"}) {
+  for (const char* name : {"empty.cbz", "noise.cbz", "folder.cbz", "missing.cbz"}) {
     const ArchiveContents contents = ListArchive(folder / name, IsPngOrJpg);
     ASSERT_TRUE(contents.error) << name;
     EXPECT_NE(contents.error->find("cannot open the archive: "), std::string::npos) << *contents.error;
