@@ -111,6 +111,25 @@ TEST(ArchiveListing, WhatIsNoComicArchiveIsRefusedWithTheLibrarysWords) {
   }
 }
 
+// A .cbt compressed whole, as "tar -J" makes one: listed and read like a plain tar.
+TEST(ArchiveListing, CompressedTarsAreReadWithTheirPages) {
+  TempFolder folder;
+  for (const char* filter : {"gzip", "bzip2", "xz", "lzma", "zstd"}) {
+    const std::string bytes =
+        ArchiveBytes("ustar", {{"p2.png", NoiseBytes(700, 2)}, {"p1.png", NoiseBytes(500, 1)}}, "", "", filter);
+    ASSERT_FALSE(bytes.empty()) << filter;
+    WriteFile(folder / "book.cbt", bytes);
+    const ArchiveContents contents = ListArchive(folder / "book.cbt", IsPngOrJpg);
+    ASSERT_FALSE(contents.error) << filter << ": " << *contents.error;
+    EXPECT_EQ(PagePaths(contents), (Paths{"p2.png", "p1.png"})) << filter;
+    ArchivePageStream stream(folder / "book.cbt", contents.pages);
+    const std::vector<ArchivePageData> pages = ReadAllPages(stream);
+    ASSERT_EQ(pages.size(), 2u) << filter;
+    EXPECT_TRUE(AsText(pages[0].bytes) == NoiseBytes(700, 2)) << filter;
+    EXPECT_TRUE(AsText(pages[1].bytes) == NoiseBytes(500, 1)) << filter;
+  }
+}
+
 TEST(ArchiveListing, PublishedRarSamplesAreRead) {
   // RAR 5: one text file (a page for this caller), a hard link and links.
   const auto isText = [](const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".txt"; };
