@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,12 +115,36 @@ std::vector<NameCase> NameCases() {
   };
 }
 
+// The same as Python's zipfile writes it: the UTF-8 flag on every name
+// beyond ASCII (CP437 names without it).
+std::string PythonZipWithNames(const TempFolder& folder, const std::vector<std::string>& names) {
+  std::string script = "import zipfile\nwith zipfile.ZipFile('" + folder / "python.zip" + "', 'w') as z:\n";
+  for (const std::string& name : names) {
+    script += "  n = bytes.fromhex('";
+    for (const unsigned char c : name) {
+      static const char kDigits[] = "0123456789abcdef";
+      script += kDigits[c >> 4];
+      script += kDigits[c & 0xF];
+    }
+    script += "').decode('utf-8')\n  z.writestr(n, ('page ' + n).encode('utf-8'))\n";
+  }
+  WriteFile(folder / "make_zip.py", script);
+  if (std::system(("python3 '" + folder / "make_zip.py" + "'").c_str()) != 0) return {};
+  return ReadFile(folder / "python.zip");
+}
+
 TEST(EntryNames, EveryEncodingArchiversWriteGivesEveryPageInNaturalOrderUnderAnyLocale) {
   TempFolder folder;
-  for (const NameCase& c : NameCases()) {
-    const std::string bytes = ArchiveWithNames(c.format, c.writerLocale, c.stored);
+  std::vector<NameCase> cases = NameCases();
+  cases.push_back(cases.front());
+  cases.back().label = "zip made by Python's zipfile";
+  cases.back().format = "python";
+  for (const NameCase& c : cases) {
+    const std::string bytes = std::string(c.format) == "python"
+                                  ? PythonZipWithNames(folder, c.stored)
+                                  : ArchiveWithNames(c.format, c.writerLocale, c.stored);
     ASSERT_FALSE(bytes.empty()) << c.label;
-    if (std::string(c.format) == "zip") {
+    if (std::string(c.format) == "zip" || std::string(c.format) == "python") {
       ASSERT_EQ(FirstZipNameFlaggedUtf8(bytes), c.utf8Flag) << c.label;
       if (!c.utf8Flag) {
         ASSERT_NE(bytes.find(c.stored[0]), std::string::npos) << c.label << ": bytes as given";
