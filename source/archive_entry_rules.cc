@@ -69,7 +69,6 @@ bool IsBookkeeping(const std::string& fileName) {
                 ".sha1", ".json", ".yaml", ".yml", ".ini", ".log"});
 }
 
-
 ArchiveEntryVerdict Remark(std::string reason) {
   return {ArchiveEntryVerdict::Kind::kRemarked, std::move(reason)};
 }
