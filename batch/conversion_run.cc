@@ -338,8 +338,12 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
              (gone == 1 ? "page" : "pages") % (gone == 1 ? "is" : "are"))
                 .str()});
   }
-  // A folder without pages is no book: no folder, no bookkeeping files.
-  if (source.PageCount() == 0) return;
+  // A folder without pages is no book: no folder, no bookkeeping files. An
+  // archive or PDF was put there as a book: one without pages is said.
+  if (source.PageCount() == 0) {
+    if (item.IsArchive()) Report({RunProblem::Kind::FolderSkipped, sourcePath, "it holds no page"});
+    return;
+  }
 
   OutputRoot::Name& name = pending.name;
   const std::string fitted = FitBookBase(baseName, m_format);

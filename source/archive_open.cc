@@ -25,7 +25,14 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
     return opened;
   }
   archive* a = reader.get();
-  // No archive_read_support_filter_*: only the plain stream is read.
+  // Compressed tar, with the decoders libarchive is linked with (Debian's
+  // has zlib, bzip2, liblzma and zstd); filter_all would add decoders that
+  // run outside programs.
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_lzma(a);
+  archive_read_support_filter_zstd(a);
   archive_read_support_format_zip(a);
   archive_read_support_format_rar(a);
   archive_read_support_format_rar5(a);

@@ -16,12 +16,11 @@ struct ArchiveReadFree {
 using ArchiveReader = std::unique_ptr<archive, ArchiveReadFree>;
 
 // An archive opened for reading headers and data, with only the formats a
-// comic book comes in: zip, rar (4 and 5), 7z and plain tar. The format is
-// found from the content, never from the name. Compressed tar (gzip, bzip2,
-// xz) is not read: comic tar books are plain tar, and a compressed tar would
-// have to be expanded in full at every scan of the library just to list it;
-// leaving the stream filters out also keeps their decoders (and the external
-// programs libarchive would start for some of them) away from hostile files.
+// comic book comes in: zip, rar (4 and 5), 7z and tar, plain or compressed
+// with gzip, bzip2, xz, lzma or zstd. The format is found from the content,
+// never from the name. A compressed tar has to be expanded in full to be
+// listed, so it lists slower than a plain one; the expansion limits hold for
+// it as for any archive.
 struct OpenedArchive {
   ArchiveReader reader;           // null when the archive could not be opened
   std::uint64_t sizeOnDisk = 0;   // the file's size, or the buffer's

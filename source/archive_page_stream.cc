@@ -6,6 +6,8 @@
 
 #include "source/archive_entry_rules.h"
 #include "source/archive_limits.h"
+#include "source/archive_name_locale.h"
+#include "source/entry_name_text.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ ArchivePageData ArchivePageStream::Fatal(std::string reason) {
 
 std::optional<ArchivePageData> ArchivePageStream::Next() {
   if (finished_ || nextPage_ >= pages_.size()) return std::nullopt;
+  // For every call: the reader converts names as each header is read.
+  const ArchiveNameLocale names;
   if (!started_) {
     started_ = true;
     OpenedArchive opened = OpenArchive(input_);
@@ -75,8 +79,13 @@ std::optional<ArchivePageData> ArchivePageStream::Next() {
 
 ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   const ArchiveEntryFacts facts = ReadEntryFacts(header);
-  if (NormalizeEntryName(facts.name) != pages_[nextPage_].path) {
-    return Fatal("the archive has changed since it was listed: \"" + NormalizeEntryName(facts.name) +
+  const ArchiveEntryInfo& wanted = pages_[nextPage_];
+  const std::string found = EntryNameText(facts.storedName, ChooseLegacyCodePage({facts.storedName}));
+  // A page from a listing is matched by its stored name, one given by its
+  // path alone by the path.
+  if (wanted.storedName.empty() ? NormalizeEntryName(found) != wanted.path
+                                : facts.storedName != wanted.storedName) {
+    return Fatal("the archive has changed since it was listed: \"" + NormalizeEntryName(found) +
                  "\" stands where \"" + pages_[nextPage_].path + "\" was");
   }
   ArchivePageData data;

@@ -47,6 +47,27 @@ std::optional<std::string> FindComicInfoFile(const std::string& folder) {
   return found;
 }
 
+// Where an archive's ComicInfo.xml is looked for: its root, or the one
+// folder that holds everything when the archive was made of a book's folder
+// ("Vol 1/p1.jpg", "Vol 1/ComicInfo.xml"), as Kavita's and many scanners'
+// archives are. "" for the root, else "Vol 1/". `entries`: the pages and the
+// ComicInfo.xml entries.
+std::string ComicInfoFolder(const std::vector<ArchiveEntryInfo>& entries) {
+  std::optional<std::string> top;
+  for (const ArchiveEntryInfo& entry : entries) {
+    const std::size_t slash = entry.path.find('/');
+    if (slash == std::string::npos) {
+      if (IsComicInfoName(entry.path)) return "";
+      top = "";
+      continue;
+    }
+    const std::string folder = entry.path.substr(0, slash + 1);
+    if (top && *top != folder) top = "";
+    if (!top) top = folder;
+  }
+  return top.value_or("");
+}
+
 }  // namespace
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
@@ -74,9 +95,11 @@ PageSource PageSource::ForArchive(const std::string& archive) {
       contents.pages.begin(), contents.pages.end(), [](const ArchiveEntryInfo& entry) {
         return !IsComicInfoName(entry.path.substr(entry.path.rfind('/') + 1));
       });
+  const std::string comicInfoFolder = ComicInfoFolder(contents.pages);
   for (auto it = comicInfos; it != contents.pages.end(); ++it) {
-    if (it->path.find('/') == std::string::npos) {
-      source.m_comicInfoEntry = *it;  // in archive order: the first at the root
+    if (it->path.rfind('/') + 1 == comicInfoFolder.size() &&
+        it->path.compare(0, comicInfoFolder.size(), comicInfoFolder) == 0) {
+      source.m_comicInfoEntry = *it;  // in archive order: the first there
       break;
     }
   }

@@ -92,8 +92,10 @@ class PageSource {
 
   // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
   // std::nullopt when the book has none. Found when the book is listed: in
-  // an archive, the entry ComicInfo.xml at its root (any case; one in an
-  // inner folder describes something else and is ignored); in a folder, the
+  // an archive, the entry ComicInfo.xml at its root (any case), or, when
+  // the archive holds its pages in one top folder and has none at its root,
+  // the one in that folder (one in any other inner folder describes
+  // something else and is ignored); in a folder, the
   // regular file ComicInfo.xml (any case) beside the pages. An archive is
   // read up to that entry, within the archive's expansion limit.
   std::optional<ComicInfoFile> ReadComicInfo() const;
