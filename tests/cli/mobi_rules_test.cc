@@ -1,0 +1,393 @@
+// The dual KF7+KF8 Kindle book (--format mobi) held to what a Kindle
+// enforces, read by the tests' own walker (tests/support/pdb_walker.h) and
+// opened by mobitool: a book of three pages, one of them a spread that is
+// split, at a small, a Paperwhite and a Scribe screen, read either way.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include "../batch/batch_test_support.h"
+#include "../support/pdb_walker.h"
+#include "../support/test_requirements.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using test_support::BigEndian;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+
+constexpr std::size_t kMostImageBytes = 127 * 1024;
+constexpr std::size_t kTextRecordBytes = 4096;
+
+struct Screen {
+  const char* device;
+  int width;
+  int height;
+};
+
+struct BookCase {
+  Screen screen;
+  bool rightToLeft;
+};
+
+std::string CaseName(const testing::TestParamInfo<BookCase>& info) {
+  std::string name = info.param.screen.device;
+  name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+  return name + (info.param.rightToLeft ? "RightToLeft" : "LeftToRight");
+}
+
+// Pages with fine detail, each its own, so that no page compresses to a
+// few bytes and no two pages are alike; the middle one a double-page
+// spread that --spreads split cuts in two.
+void WriteSourcePages(const std::string& folder) {
+  const int sizes[3][2] = {{900, 1300}, {1800, 1300}, {900, 1300}};
+  for (int page = 0; page < 3; ++page) {
+    const int width = sizes[page][0];
+    const int height = sizes[page][1];
+    VImage image(width, height, 1, 1, 0);
+    std::uint32_t state = 2463534242u + 977u * static_cast<std::uint32_t>(page);
+    cimg_forXY(image, x, y) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      const int tone = ((x / (8 + 4 * page)) + (y / 12)) % 2 ? 200 : 60;
+      image(x, y) = static_cast<unsigned char>((tone + static_cast<int>(state % 56)) & 0xFF);
+    }
+    fs::create_directories(folder);
+    const std::string path = folder + "/00" + std::to_string(page + 1) + ".png";
+    image.save_png(path.c_str());
+  }
+}
+
+// vellora-cli with `arguments`; its status, what it said in `log`.
+int RunCli(const std::string& arguments, const std::string& log) {
+  const std::string command = "'" VELLORA_CLI_PATH "' " + arguments + " >'" + log + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> FolderPages(const std::string& folder) {
+  std::vector<std::string> paths;
+  if (!fs::is_directory(folder)) return paths;
+  for (fs::directory_iterator it(folder), end; it != end; ++it) {
+    if (it->path().extension() == ".png") paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> pages;
+  for (const std::string& path : paths) pages.push_back(ReadBytes(path));
+  return pages;
+}
+
+// One book made for a case: the .mobi's bytes (twice, from two runs) and
+// the folder output's pages of the same source and settings.
+struct Made {
+  std::string failure;  // "" when every run made its output
+  std::string mobi;
+  std::string secondMobi;
+  std::vector<std::string> folderPages;
+  std::string mobiPath;
+};
+
+// Each case's book is made once per test program run.
+const Made& MakeBook(const BookCase& c, TempFolder& keep) {
+  static std::map<std::pair<std::string, bool>, Made> made;
+  const auto key = std::make_pair(std::string(c.screen.device), c.rightToLeft);
+  const auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  Made book;
+  const std::string root = keep / (key.first + (c.rightToLeft ? "-rtl" : "-ltr"));
+  WriteSourcePages(root + "/Book");
+  const std::string common = "--device " + key.first + " --spreads split -j 2 " +
+                             (c.rightToLeft ? "--right-to-left " : "");
+  const std::string runs[3] = {"Folder", "Mobi", "MobiAgain"};
+  for (const std::string& run : runs) {
+    const std::string format = run == "Folder" ? "folder" : "mobi";
+    const std::string log = root + "/" + run + ".log";
+    const int status = RunCli(common + "--format " + format + " -o '" + root + "/" + run + "' '" + root + "/Book'",
+                              log);
+    if (status != 0 && book.failure.empty()) {
+      book.failure = "--format " + format + " ended with status " + std::to_string(status) + ": " + ReadBytes(log);
+    }
+  }
+  book.folderPages = FolderPages(root + "/Folder/Book");
+  book.mobiPath = root + "/Mobi/Book.mobi";
+  book.mobi = ReadBytes(book.mobiPath);
+  book.secondMobi = ReadBytes(root + "/MobiAgain/Book.mobi");
+  if (book.failure.empty() && book.mobi.empty()) book.failure = "no " + book.mobiPath;
+  return made.emplace(key, std::move(book)).first->second;
+}
+
+class MobiRules : public testing::TestWithParam<BookCase> {
+ protected:
+  void SetUp() override {
+    book_ = &MakeBook(GetParam(), Keep());
+    ASSERT_EQ(book_->failure, "");
+    ASSERT_EQ(book_->folderPages.size(), 4u) << "three pages, the spread split in two";
+    dual_ = test_support::ReadDualBook(book_->mobi);
+    ASSERT_TRUE(dual_.problems.empty()) << dual_.problems.front();
+    ASSERT_TRUE(dual_.kf8.has_value()) << "record 0 names no KF8 part (EXTH 121)";
+  }
+
+  static TempFolder& Keep() {
+    static TempFolder folder;
+    return folder;
+  }
+
+  const test_support::PdbFile& Pdb() const { return dual_.pdb; }
+  const test_support::MobiHeader& Kf7() const { return dual_.kf7; }
+  const test_support::MobiHeader& Kf8() const { return *dual_.kf8; }
+  std::size_t Pages() const { return book_->folderPages.size(); }
+  std::string Screen() const {
+    return std::to_string(GetParam().screen.width) + "x" + std::to_string(GetParam().screen.height);
+  }
+
+  // The records the KF7 header counts as images and resources: from its
+  // first image up to the boundary.
+  std::vector<std::size_t> ImageRecords() const {
+    std::vector<std::size_t> images;
+    for (std::size_t i = Kf7().firstImage; i + 1 < Kf8().recordIndex; ++i) {
+      if (test_support::IsImageRecord(Pdb().records[i])) images.push_back(i);
+    }
+    return images;
+  }
+
+  const Made* book_ = nullptr;
+  test_support::DualBook dual_;
+};
+
+// A KF7 (MOBI 6) record 0 whose EXTH 121 names the record after a
+// "BOUNDARY" record, a KF8 record 0 there; a BOOKMOBI database.
+TEST_P(MobiRules, IsADualKf7AndKf8Book) {
+  EXPECT_EQ(Pdb().type + Pdb().creator, "BOOKMOBI");
+  EXPECT_EQ(Kf7().fileVersion, 6u);
+  EXPECT_EQ(Kf8().fileVersion, 8u);
+  EXPECT_EQ(Pdb().records[Kf8().recordIndex - 1], "BOUNDARY");
+  EXPECT_EQ(Kf7().encryption, 0u);
+  EXPECT_EQ(Kf8().encryption, 0u);
+  EXPECT_EQ(Kf7().fullName, "Book");
+  EXPECT_EQ(Kf8().fullName, "Book");
+  EXPECT_EQ(Pdb().records.back(), std::string("\xE9\x8E\r\n", 4)) << "the end-of-file record";
+}
+
+// Every picture a Kindle decodes from a record stays within 127 KiB;
+// KF7 sees at least one per page.
+TEST_P(MobiRules, EveryImageRecordIsAtMost127KiB) {
+  std::size_t images = 0;
+  for (std::size_t i = 0; i < Pdb().records.size(); ++i) {
+    if (!test_support::IsImageRecord(Pdb().records[i])) continue;
+    ++images;
+    EXPECT_LE(Pdb().records[i].size(), kMostImageBytes) << "record " << i;
+  }
+  EXPECT_GE(ImageRecords().size(), Pages());
+  EXPECT_GE(images, Pages());
+}
+
+// Both parts' text: 4096 bytes in every record but the last, trailing
+// entries in every one as the header's flags say (the multibyte flag and
+// TBS among them), the lengths adding up to the header's.
+TEST_P(MobiRules, TextRecordsHold4096BytesAndTheirTrailingEntries) {
+  for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
+    SCOPED_TRACE("the part at record " + std::to_string(header->recordIndex));
+    EXPECT_EQ(header->textRecordSize, kTextRecordBytes);
+    EXPECT_EQ(header->extraDataFlags & 3u, 3u) << "multibyte and TBS trailing entries";
+    ASSERT_GE(header->textRecordCount, 1u);
+    std::size_t total = 0;
+    for (std::size_t i = 1; i <= header->textRecordCount; ++i) {
+      const std::size_t index = header->recordIndex + i;
+      ASSERT_LT(index, Pdb().records.size());
+      const std::string& record = Pdb().records[index];
+      const test_support::TrailingEntries trailing =
+          test_support::ReadTrailingEntries(record, header->extraDataFlags);
+      ASSERT_EQ(trailing.problem, "") << "text record " << i;
+      // The TBS entry opens with its type, a forward number, before its size.
+      if (header->extraDataFlags & 2u) {
+        const std::string tbs = trailing.entries.front();
+        std::size_t at = 0;
+        EXPECT_TRUE(test_support::ReadForwardNumber(tbs, at).has_value() && at < tbs.size())
+            << "text record " << i << ": the TBS entry holds no type";
+      }
+      const std::size_t text = test_support::RecordText(*header, record).size();
+      total += text;
+      if (i < header->textRecordCount) {
+        EXPECT_EQ(text, kTextRecordBytes) << "text record " << i << " of " << header->textRecordCount;
+      } else {
+        EXPECT_GE(text, 1u);
+        EXPECT_LE(text, kTextRecordBytes);
+      }
+    }
+    EXPECT_EQ(total, header->textLength);
+  }
+}
+
+// The HD container: CONT, one CRES record or placeholder per image, its
+// boundary, EXTH 536 in the KF8 header; the pictures are the folder
+// output's pages byte for byte, in order.
+TEST_P(MobiRules, TheHdContainerHoldsTheFolderPagesByteForByte) {
+  const test_support::HdContainer hd = test_support::ReadHdContainer(Pdb());
+  ASSERT_TRUE(hd.header.has_value()) << "no CONT record";
+  ASSERT_TRUE(hd.boundary.has_value()) << "no CONTBOUNDARY record after the CONT record";
+  EXPECT_GT(*hd.header, Kf8().recordIndex);
+  EXPECT_TRUE(Kf8().ExthText(536).has_value()) << "no EXTH 536 in the KF8 header";
+  EXPECT_EQ(hd.images.size() + hd.placeholders, ImageRecords().size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < hd.images.size(); ++i) {
+    EXPECT_TRUE(std::find(book_->folderPages.begin(), book_->folderPages.end(), hd.images[i]) !=
+                book_->folderPages.end())
+        << "CRES " << i << " is none of the folder output's pages";
+    if (next < Pages() && hd.images[i] == book_->folderPages[next]) ++next;
+  }
+  EXPECT_EQ(next, Pages()) << "the folder output's pages, in order, in the HD container";
+  for (const std::string& image : hd.images) {
+    EXPECT_TRUE(test_support::IsPng(image));
+    // An 8-bit PNG: bit depth 8 in the header.
+    EXPECT_EQ(image.size() > 24 ? static_cast<unsigned char>(image[24]) : 0, 8);
+  }
+}
+
+// A RESC record whose spine gives every page a page-spread property,
+// alternating, the spread's halves facing each other in the reading
+// direction (left then right for left to right, right then left for
+// right to left), and the direction itself.
+TEST_P(MobiRules, TheRescRecordGivesEveryPageItsSide) {
+  const std::optional<std::size_t> resc = test_support::FindRecord(Pdb(), "RESC");
+  ASSERT_TRUE(resc.has_value()) << "no RESC record";
+  const std::string text = test_support::RescText(Pdb().records[*resc]);
+  const std::vector<std::string> spines = test_support::Tags(text, "spine");
+  ASSERT_EQ(spines.size(), 1u) << text;
+  const bool rtl = GetParam().rightToLeft;
+  EXPECT_EQ(test_support::TagAttribute(spines[0], "page-progression-direction").value_or("ltr"),
+            rtl ? "rtl" : "ltr");
+  std::vector<std::string> sides;
+  for (const std::string& itemref : test_support::Tags(text, "itemref")) {
+    if (test_support::TagAttribute(itemref, "linear") == std::optional<std::string>("no")) continue;
+    const std::string properties = test_support::TagAttribute(itemref, "properties").value_or("");
+    const bool left = properties.find("page-spread-left") != std::string::npos;
+    const bool right = properties.find("page-spread-right") != std::string::npos;
+    EXPECT_NE(left, right) << itemref;
+    sides.push_back(left ? "left" : right ? "right" : "none");
+  }
+  ASSERT_EQ(sides.size(), Pages()) << text;
+  // Pages 2 and 3 are the spread's halves.
+  const std::vector<std::string> expected =
+      rtl ? std::vector<std::string>{"left", "right", "left", "right"}
+          : std::vector<std::string>{"right", "left", "right", "left"};
+  EXPECT_EQ(sides, expected) << text;
+  EXPECT_EQ(Kf8().ExthText(527).value_or(""), rtl ? "rtl" : "ltr");
+}
+
+// PDOC, a cover and a thumbnail that are image records, the screen as the
+// original resolution, fixed layout locked to portrait, the language; the
+// same in the KF7 header a library reads.
+TEST_P(MobiRules, TheHeadersNameADocumentWithCoverThumbnailAndScreen) {
+  for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
+    SCOPED_TRACE("the header in record " + std::to_string(header->recordIndex));
+    EXPECT_EQ(header->ExthText(501).value_or(""), "PDOC");
+    EXPECT_TRUE(header->ExthNumber(201).has_value()) << "no cover (EXTH 201)";
+    EXPECT_TRUE(header->ExthNumber(202).has_value()) << "no thumbnail (EXTH 202)";
+    EXPECT_NE(header->ExthText(524).value_or(""), "") << "no language (EXTH 524)";
+  }
+  std::size_t coverRecord = 0;
+  for (const std::uint32_t type : {201u, 202u}) {
+    const std::optional<std::uint32_t> offset = Kf7().ExthNumber(type);
+    if (!offset) continue;
+    const std::size_t record = Kf7().firstImage + *offset;
+    ASSERT_LT(record, Kf8().recordIndex) << "EXTH " << type;
+    EXPECT_TRUE(test_support::IsImageRecord(Pdb().records[record])) << "EXTH " << type << ": record " << record;
+    if (type == 201) coverRecord = record;
+    if (type == 202) {
+      EXPECT_NE(record, coverRecord);
+      EXPECT_LT(Pdb().records[record].size(), Pdb().records[coverRecord].size()) << "a thumbnail is small";
+    }
+  }
+  EXPECT_EQ(Kf8().ExthText(126).value_or(""), Screen()) << "original-resolution";
+  EXPECT_EQ(Kf8().ExthText(122).value_or(""), "true") << "fixed-layout";
+  EXPECT_EQ(Kf8().ExthText(124).value_or(""), "portrait") << "orientation-lock";
+}
+
+// Every page laid out on the screen: the KF8 text's viewports are the
+// screen's size, one per page at least.
+TEST_P(MobiRules, EveryPageIsLaidOutOnTheScreen) {
+  const std::string text = test_support::BookText(Pdb(), Kf8());
+  const std::regex viewport("width\\s*=\\s*" + std::to_string(GetParam().screen.width) +
+                            "\\s*,\\s*height\\s*=\\s*" + std::to_string(GetParam().screen.height));
+  const auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), viewport), std::sregex_iterator());
+  EXPECT_GE(static_cast<std::size_t>(count), Pages()) << text.substr(0, 2000);
+}
+
+// An NCX index in both parts with an entry per page, and a table of
+// contents libmobi makes of it.
+TEST_P(MobiRules, BothPartsHaveAnIndexEntryPerPage) {
+  for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
+    SCOPED_TRACE("the header in record " + std::to_string(header->recordIndex));
+    ASSERT_NE(header->ncxIndex, 0xFFFFFFFFu) << "no NCX index";
+    const test_support::IndexRecords index = test_support::ReadIndex(Pdb(), header->recordIndex + header->ncxIndex);
+    EXPECT_TRUE(index.problems.empty()) << index.problems.front();
+    EXPECT_EQ(index.totalEntries, Pages());
+    EXPECT_EQ(index.entriesInRecords, Pages());
+  }
+}
+
+// mobitool (libmobi) opens both parts whole: it rebuilds each part's
+// source with a picture per page, and the KF8 part's table of contents
+// lists every page.
+TEST_P(MobiRules, MobitoolOpensBothParts) {
+  if (!test_support::RequireTool("mobitool", "libmobi-tools")) return;
+  for (const bool kf7 : {false, true}) {
+    SCOPED_TRACE(kf7 ? "mobitool -7" : "mobitool");
+    TempFolder dump;
+    const std::string command = std::string("mobitool ") + (kf7 ? "-7 " : "") + "-s -o '" + dump.Path() +
+                                "' '" + book_->mobiPath + "' >'" + dump / "log.txt" + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(dump / "log.txt");
+    std::size_t pictures = 0;
+    std::string ncx;
+    for (fs::recursive_directory_iterator it(dump.Path()), end; it != end; ++it) {
+      const std::string extension = it->path().extension().string();
+      if (extension == ".jpg" || extension == ".png" || extension == ".gif") ++pictures;
+      if (extension == ".ncx") ncx = ReadBytes(it->path().string());
+    }
+    EXPECT_GE(pictures, Pages()) << ReadBytes(dump / "log.txt");
+    if (!kf7) {
+      std::size_t entries = 0;
+      for (std::size_t at = ncx.find("<navPoint"); at != std::string::npos; at = ncx.find("<navPoint", at + 1)) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, Pages()) << ncx;
+    }
+  }
+}
+
+TEST_P(MobiRules, TheSameSourceGivesTheSameBytes) {
+  EXPECT_TRUE(book_->mobi == book_->secondMobi) << "two runs wrote different books";
+}
+
+const Screen kScreens[] = {
+    {"kindle-5", 600, 800},
+    {"kindle-paperwhite-5", 1236, 1648},
+    {"kindle-scribe-2025", 1986, 2648},
+};
+
+std::vector<BookCase> AllCases() {
+  std::vector<BookCase> cases;
+  for (const Screen& screen : kScreens) {
+    cases.push_back({screen, false});
+    cases.push_back({screen, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeScreensBothWays, MobiRules, testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
