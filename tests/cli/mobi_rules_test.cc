@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,6 +42,10 @@ struct BookCase {
   Screen screen;
   bool rightToLeft;
 };
+
+void PrintTo(const BookCase& c, std::ostream* out) {
+  *out << c.screen.device << (c.rightToLeft ? " right to left" : " left to right");
+}
 
 std::string CaseName(const testing::TestParamInfo<BookCase>& info) {
   std::string name = info.param.screen.device;
@@ -181,14 +186,21 @@ TEST_P(MobiRules, IsADualKf7AndKf8Book) {
   EXPECT_EQ(Pdb().records.back(), std::string("\xE9\x8E\r\n", 4)) << "the end-of-file record";
 }
 
-// Every picture a Kindle decodes from a record stays within 127 KiB;
-// KF7 sees at least one per page.
+// Every picture a Kindle decodes from a record stays within 127 KiB, a
+// JPEG among them baseline and gray on a black-and-white screen; KF7 sees
+// at least one per page.
 TEST_P(MobiRules, EveryImageRecordIsAtMost127KiB) {
   std::size_t images = 0;
   for (std::size_t i = 0; i < Pdb().records.size(); ++i) {
-    if (!test_support::IsImageRecord(Pdb().records[i])) continue;
+    const std::string& record = Pdb().records[i];
+    if (!test_support::IsImageRecord(record)) continue;
     ++images;
-    EXPECT_LE(Pdb().records[i].size(), kMostImageBytes) << "record " << i;
+    EXPECT_LE(record.size(), kMostImageBytes) << "record " << i;
+    if (!test_support::IsJpeg(record)) continue;
+    const std::optional<test_support::JpegFrame> frame = test_support::ReadJpegFrame(record);
+    ASSERT_TRUE(frame.has_value()) << "record " << i << " is a JPEG without a frame header";
+    EXPECT_EQ(frame->marker, 0xC0u) << "record " << i << " is no baseline JPEG";
+    EXPECT_EQ(frame->components, 1u) << "record " << i << " is no gray JPEG";
   }
   EXPECT_GE(ImageRecords().size(), Pages());
   EXPECT_GE(images, Pages());

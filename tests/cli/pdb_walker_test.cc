@@ -250,6 +250,38 @@ TEST(PdbWalker, UnpacksPalmDocText) {
   EXPECT_EQ(test_support::PalmDocUncompressed(std::string("\x02" "ab" "c\xE4\x80\x28", 7)), "abc dabc");
 }
 
+// The frame header of JPEGs that ImageMagick writes: baseline or
+// progressive, gray or colour, and its size.
+TEST(PdbWalker, ReadsAJpegsFrameHeader) {
+  if (!test_support::RequireTool("convert", "imagemagick")) return;
+  TempFolder temp;
+  struct Case {
+    const char* options;
+    unsigned marker;
+    unsigned components;
+  };
+  const std::vector<Case> cases = {
+      {"-colorspace Gray", 0xC0, 1},
+      {"-colorspace Gray -interlace JPEG", 0xC2, 1},
+      {"-type TrueColor", 0xC0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = temp / "page.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 37x21 gradient:red-blue " + std::string(c.options) +
+                           " -quality 80 '" + path + "'")
+                              .c_str()),
+              0);
+    const std::optional<test_support::JpegFrame> frame = test_support::ReadJpegFrame(ReadBytes(path));
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->marker, c.marker);
+    EXPECT_EQ(frame->components, c.components);
+    EXPECT_EQ(frame->width, 37u);
+    EXPECT_EQ(frame->height, 21u);
+  }
+  EXPECT_EQ(test_support::ReadJpegFrame(kJpeg), std::nullopt);
+}
+
 // Today's KF8-only book, read by the walker and by mobitool: the same
 // header values, its pages in the image records byte for byte.
 TEST(PdbWalker, ReadsTheKf8BookAsMobitoolDoes) {

@@ -293,6 +293,38 @@ inline bool IsImageRecord(const std::string& record) {
 inline bool IsJpeg(const std::string& record) { return record.compare(0, 3, "\xFF\xD8\xFF") == 0; }
 inline bool IsPng(const std::string& record) { return record.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0; }
 
+// A JPEG's frame header (SOF): its marker (0xC0 baseline, 0xC2
+// progressive...), size and number of components; nullopt when the
+// segments run out before one.
+struct JpegFrame {
+  unsigned marker = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  unsigned components = 0;
+};
+
+inline std::optional<JpegFrame> ReadJpegFrame(const std::string& jpeg) {
+  if (!IsJpeg(jpeg)) return std::nullopt;
+  for (std::size_t at = 2; at + 4 <= jpeg.size();) {
+    if (static_cast<unsigned char>(jpeg[at]) != 0xFF) return std::nullopt;
+    const unsigned marker = static_cast<unsigned char>(jpeg[at + 1]);
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = BigEndian(jpeg, at + 2, 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 10 > jpeg.size()) return std::nullopt;
+      return JpegFrame{marker, BigEndian(jpeg, at + 7, 2), BigEndian(jpeg, at + 5, 2),
+                       static_cast<unsigned char>(jpeg[at + 9])};
+    }
+    if (marker == 0xDA || length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
 // The index of the first record at or after `from` that starts with
 // `magic`, or nullopt.
 inline std::optional<std::size_t> FindRecord(const PdbFile& pdb, const std::string& magic, std::size_t from = 0) {
