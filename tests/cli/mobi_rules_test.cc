@@ -21,6 +21,7 @@
 #include "../batch/batch_test_support.h"
 #include "../support/pdb_walker.h"
 #include "../support/test_requirements.h"
+#include "settings/device_profiles.h"
 
 namespace {
 
@@ -338,6 +339,39 @@ TEST_P(MobiRules, EveryPageIsLaidOutOnTheScreen) {
   EXPECT_GE(static_cast<std::size_t>(count), Pages()) << text.substr(0, 2000);
 }
 
+// The record an image reference names: KF7's recindex and KF8's
+// kindle:embed (base 32) count from 1 at the KF7 header's first image,
+// the images both parts share.
+std::size_t ReferencedRecord(const test_support::MobiHeader& kf7, const std::string& number, int base) {
+  return kf7.firstImage + std::stoul(number, nullptr, base) - 1;
+}
+
+// Each part's text shows every page through an image record: KF7 with
+// <img recindex>, KF8 with kindle:embed.
+TEST_P(MobiRules, BothPartsShowEveryPageFromAnImageRecord) {
+  struct Part {
+    const test_support::MobiHeader* header;
+    std::regex reference;
+    int base;
+  };
+  const Part parts[] = {
+      {&Kf7(), std::regex("recindex\\s*=\\s*[\"']?([0-9]+)"), 10},
+      {&Kf8(), std::regex("kindle:embed:([0-9A-V]{4})"), 32},
+  };
+  for (const Part& part : parts) {
+    SCOPED_TRACE("the part at record " + std::to_string(part.header->recordIndex));
+    const std::string text = test_support::BookText(Pdb(), *part.header);
+    std::vector<std::size_t> records;
+    for (std::sregex_iterator it(text.begin(), text.end(), part.reference), end; it != end; ++it) {
+      const std::size_t record = ReferencedRecord(Kf7(), (*it)[1].str(), part.base);
+      ASSERT_LT(record, Kf8().recordIndex) << it->str();
+      EXPECT_TRUE(test_support::IsImageRecord(Pdb().records[record])) << it->str();
+      if (std::find(records.begin(), records.end(), record) == records.end()) records.push_back(record);
+    }
+    EXPECT_GE(records.size(), Pages()) << text.substr(0, 3000);
+  }
+}
+
 // An NCX index in both parts with an entry per page, and a table of
 // contents libmobi makes of it.
 TEST_P(MobiRules, BothPartsHaveAnIndexEntryPerPage) {
@@ -383,6 +417,33 @@ TEST_P(MobiRules, MobitoolOpensBothParts) {
 
 TEST_P(MobiRules, TheSameSourceGivesTheSameBytes) {
   EXPECT_TRUE(book_->mobi == book_->secondMobi) << "two runs wrote different books";
+}
+
+// --format auto makes the dual .mobi for every Kindle in the device table.
+TEST(MobiAuto, EveryKindleGetsTheDualMobi) {
+  TempFolder temp;
+  test_support::WritePage(temp / "Book/001.png", 60, 80);
+  test_support::WritePage(temp / "Book/002.png", 64, 80);
+  std::size_t kindles = 0;
+  for (const DeviceProfile& device : DeviceProfiles()) {
+    const std::string id = device.id;
+    if (id.compare(0, 7, "kindle-") != 0) continue;
+    SCOPED_TRACE(id);
+    ++kindles;
+    const std::string out = temp / ("Out-" + id);
+    ASSERT_EQ(RunCli("--device " + id + " --format auto -o '" + out + "' '" + temp / "Book" + "'", temp / "log.txt"),
+              0)
+        << ReadBytes(temp / "log.txt");
+    EXPECT_FALSE(fs::exists(out + "/Book.azw3"));
+    if (!fs::exists(out + "/Book.mobi")) {
+      ADD_FAILURE() << "no Book.mobi";
+      continue;
+    }
+    const test_support::DualBook book = test_support::ReadDualBook(ReadBytes(out + "/Book.mobi"));
+    EXPECT_TRUE(book.problems.empty()) << book.problems.front();
+    EXPECT_TRUE(book.kf8.has_value()) << "not a dual book";
+  }
+  EXPECT_GE(kindles, 10u);
 }
 
 const Screen kScreens[] = {
