@@ -405,6 +405,13 @@ TEST_P(MobiRules, MobitoolOpensBothParts) {
       if (extension == ".ncx") ncx = ReadBytes(it->path().string());
     }
     EXPECT_GE(pictures, Pages()) << ReadBytes(dump / "log.txt");
+    // libmobi's text of the part, trailing entries taken off as its flags
+    // say, is the walker's.
+    TempFolder raw;
+    const std::string rawCommand = std::string("mobitool ") + (kf7 ? "-7 " : "") + "-d -o '" + raw.Path() + "' '" +
+                                   book_->mobiPath + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(rawCommand.c_str()), 0);
+    EXPECT_TRUE(ReadBytes(raw / "Book.rawml") == test_support::BookText(Pdb(), kf7 ? Kf7() : Kf8()));
     if (!kf7) {
       std::size_t entries = 0;
       for (std::size_t at = ncx.find("<navPoint"); at != std::string::npos; at = ncx.find("<navPoint", at + 1)) {

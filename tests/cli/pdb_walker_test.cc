@@ -310,6 +310,8 @@ TEST(PdbWalker, ReadsTheKf8BookAsMobitoolDoes) {
   EXPECT_NE(info.find("extra record flags: " + std::to_string(book.kf7.extraDataFlags) + "\n"),
             std::string::npos);
   EXPECT_EQ(test_support::BookText(book.pdb, book.kf7).size(), book.kf7.textLength);
+  ASSERT_EQ(std::system(("mobitool -d -o '" + temp.Path() + "' '" + file + "' >/dev/null").c_str()), 0);
+  EXPECT_TRUE(test_support::BookText(book.pdb, book.kf7) == ReadBytes(temp / "Book.rawml"));
 
   std::vector<std::string> folder;
   for (fs::directory_iterator it(temp / "OutF/Book"), end; it != end; ++it) {
