@@ -372,6 +372,8 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   // source may still say the book reads right to left.
   info.rightToLeft = m_settings.rightToLeft || info.manga == "YesAndRightToLeft";
   info.blackAndWhite = !m_settings.keepColorPictures;
+  info.screenWidth = m_settings.deviceWidth;
+  info.screenHeight = m_settings.deviceHeight;
 
   try {
     pending.writer =
