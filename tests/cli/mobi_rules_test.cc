@@ -207,41 +207,94 @@ TEST_P(MobiRules, EveryImageRecordIsAtMost127KiB) {
   EXPECT_GE(images, Pages());
 }
 
-// Both parts' text: 4096 bytes in every record but the last, trailing
+// A part's text: 4096 bytes in every record but the last, trailing
 // entries in every one as the header's flags say (the multibyte flag and
 // TBS among them), the lengths adding up to the header's.
-TEST_P(MobiRules, TextRecordsHold4096BytesAndTheirTrailingEntries) {
-  for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
-    SCOPED_TRACE("the part at record " + std::to_string(header->recordIndex));
-    EXPECT_EQ(header->textRecordSize, kTextRecordBytes);
-    EXPECT_EQ(header->extraDataFlags & 3u, 3u) << "multibyte and TBS trailing entries";
-    ASSERT_GE(header->textRecordCount, 1u);
-    std::size_t total = 0;
-    for (std::size_t i = 1; i <= header->textRecordCount; ++i) {
-      const std::size_t index = header->recordIndex + i;
-      ASSERT_LT(index, Pdb().records.size());
-      const std::string& record = Pdb().records[index];
-      const test_support::TrailingEntries trailing =
-          test_support::ReadTrailingEntries(record, header->extraDataFlags);
-      ASSERT_EQ(trailing.problem, "") << "text record " << i;
-      // The TBS entry opens with its type, a forward number, before its size.
-      if (header->extraDataFlags & 2u) {
-        const std::string tbs = trailing.entries.front();
-        std::size_t at = 0;
-        EXPECT_TRUE(test_support::ReadForwardNumber(tbs, at).has_value() && at < tbs.size())
-            << "text record " << i << ": the TBS entry holds no type";
-      }
-      const std::size_t text = test_support::RecordText(*header, record).size();
-      total += text;
-      if (i < header->textRecordCount) {
-        EXPECT_EQ(text, kTextRecordBytes) << "text record " << i << " of " << header->textRecordCount;
-      } else {
-        EXPECT_GE(text, 1u);
-        EXPECT_LE(text, kTextRecordBytes);
-      }
+void ExpectFullTextRecords(const test_support::PdbFile& pdb, const test_support::MobiHeader& header) {
+  SCOPED_TRACE("the part at record " + std::to_string(header.recordIndex));
+  EXPECT_EQ(header.textRecordSize, kTextRecordBytes);
+  EXPECT_EQ(header.extraDataFlags & 3u, 3u) << "multibyte and TBS trailing entries";
+  ASSERT_GE(header.textRecordCount, 1u);
+  std::size_t total = 0;
+  for (std::size_t i = 1; i <= header.textRecordCount; ++i) {
+    const std::size_t index = header.recordIndex + i;
+    ASSERT_LT(index, pdb.records.size());
+    const std::string& record = pdb.records[index];
+    const test_support::TrailingEntries trailing = test_support::ReadTrailingEntries(record, header.extraDataFlags);
+    ASSERT_EQ(trailing.problem, "") << "text record " << i;
+    // The TBS entry opens with its type, a forward number, before its size.
+    if (header.extraDataFlags & 2u) {
+      const std::string tbs = trailing.entries.front();
+      std::size_t at = 0;
+      EXPECT_TRUE(test_support::ReadForwardNumber(tbs, at).has_value() && at < tbs.size())
+          << "text record " << i << ": the TBS entry holds no type";
     }
-    EXPECT_EQ(total, header->textLength);
+    const std::size_t text = test_support::RecordText(header, record).size();
+    total += text;
+    if (i < header.textRecordCount) {
+      EXPECT_EQ(text, kTextRecordBytes) << "text record " << i << " of " << header.textRecordCount;
+    } else {
+      EXPECT_GE(text, 1u);
+      EXPECT_LE(text, kTextRecordBytes);
+    }
   }
+  EXPECT_EQ(total, header.textLength);
+}
+
+// A part's NCX index: an entry per page.
+void ExpectIndexEntryPerPage(const test_support::PdbFile& pdb, const test_support::MobiHeader& header,
+                             std::size_t pages) {
+  SCOPED_TRACE("the header in record " + std::to_string(header.recordIndex));
+  ASSERT_NE(header.ncxIndex, 0xFFFFFFFFu) << "no NCX index";
+  const test_support::IndexRecords index = test_support::ReadIndex(pdb, header.recordIndex + header.ncxIndex);
+  EXPECT_TRUE(index.problems.empty()) << index.problems.front();
+  EXPECT_EQ(index.totalEntries, pages);
+  EXPECT_EQ(index.entriesInRecords, pages);
+}
+
+// libmobi's text of a part (mobitool -d; -7 for KF7), trailing entries
+// taken off as its flags say, is the walker's.
+void ExpectMobitoolText(const std::string& file, const test_support::PdbFile& pdb,
+                        const test_support::MobiHeader& header, bool kf7) {
+  TempFolder raw;
+  const std::string command = std::string("mobitool ") + (kf7 ? "-7 " : "") + "-d -o '" + raw.Path() + "' '" +
+                              file + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string stem = fs::path(file).stem().string();
+  EXPECT_TRUE(ReadBytes(raw / (stem + ".rawml")) == test_support::BookText(pdb, header))
+      << (kf7 ? "KF7" : "KF8") << " text differs from libmobi's";
+}
+
+TEST_P(MobiRules, TextRecordsHold4096BytesAndTheirTrailingEntries) {
+  ExpectFullTextRecords(Pdb(), Kf7());
+  ExpectFullTextRecords(Pdb(), Kf8());
+}
+
+// A book long enough for several text records in each part: the same
+// rules where they bite, and an index entry for each of its pages.
+TEST(MobiText, ALongBookFillsEveryTextRecordButTheLast) {
+  TempFolder temp;
+  constexpr int kPages = 80;
+  for (int page = 1; page <= kPages; ++page) {
+    const std::string number = std::to_string(page);
+    test_support::WritePage(temp / ("Long/" + std::string(3 - number.size(), '0') + number + ".png"), 30 + page, 60);
+  }
+  ASSERT_EQ(RunCli("--device kindle-5 --format mobi -o '" + temp / "Out" + "' '" + temp / "Long" + "'",
+                   temp / "log.txt"),
+            0)
+      << ReadBytes(temp / "log.txt");
+  const std::string file = temp / "Out/Long.mobi";
+  const test_support::DualBook book = test_support::ReadDualBook(ReadBytes(file));
+  ASSERT_TRUE(book.problems.empty()) << book.problems.front();
+  ASSERT_TRUE(book.kf8.has_value());
+  EXPECT_GE(book.kf8->textRecordCount, 2u) << "too short a text to show the rule";
+  for (const test_support::MobiHeader* header : {&book.kf7, &*book.kf8}) {
+    ExpectFullTextRecords(book.pdb, *header);
+    ExpectIndexEntryPerPage(book.pdb, *header, kPages);
+  }
+  if (!test_support::RequireTool("mobitool", "libmobi-tools")) return;
+  ExpectMobitoolText(file, book.pdb, book.kf7, true);
+  ExpectMobitoolText(file, book.pdb, *book.kf8, false);
 }
 
 // The HD container: CONT, one CRES record or placeholder per image, its
@@ -375,14 +428,8 @@ TEST_P(MobiRules, BothPartsShowEveryPageFromAnImageRecord) {
 // An NCX index in both parts with an entry per page, and a table of
 // contents libmobi makes of it.
 TEST_P(MobiRules, BothPartsHaveAnIndexEntryPerPage) {
-  for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
-    SCOPED_TRACE("the header in record " + std::to_string(header->recordIndex));
-    ASSERT_NE(header->ncxIndex, 0xFFFFFFFFu) << "no NCX index";
-    const test_support::IndexRecords index = test_support::ReadIndex(Pdb(), header->recordIndex + header->ncxIndex);
-    EXPECT_TRUE(index.problems.empty()) << index.problems.front();
-    EXPECT_EQ(index.totalEntries, Pages());
-    EXPECT_EQ(index.entriesInRecords, Pages());
-  }
+  ExpectIndexEntryPerPage(Pdb(), Kf7(), Pages());
+  ExpectIndexEntryPerPage(Pdb(), Kf8(), Pages());
 }
 
 // mobitool (libmobi) opens both parts whole: it rebuilds each part's
@@ -405,13 +452,7 @@ TEST_P(MobiRules, MobitoolOpensBothParts) {
       if (extension == ".ncx") ncx = ReadBytes(it->path().string());
     }
     EXPECT_GE(pictures, Pages()) << ReadBytes(dump / "log.txt");
-    // libmobi's text of the part, trailing entries taken off as its flags
-    // say, is the walker's.
-    TempFolder raw;
-    const std::string rawCommand = std::string("mobitool ") + (kf7 ? "-7 " : "") + "-d -o '" + raw.Path() + "' '" +
-                                   book_->mobiPath + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(rawCommand.c_str()), 0);
-    EXPECT_TRUE(ReadBytes(raw / "Book.rawml") == test_support::BookText(Pdb(), kf7 ? Kf7() : Kf8()));
+    ExpectMobitoolText(book_->mobiPath, Pdb(), kf7 ? Kf7() : Kf8(), kf7);
     if (!kf7) {
       std::size_t entries = 0;
       for (std::size_t at = ncx.find("<navPoint"); at != std::string::npos; at = ncx.find("<navPoint", at + 1)) {
