@@ -32,6 +32,7 @@ using test_support::TempFolder;
 
 constexpr std::size_t kMostImageBytes = 127 * 1024;
 constexpr std::size_t kTextRecordBytes = 4096;
+constexpr const char* kTitle = "Three Pages";
 
 struct Screen {
   const char* device;
@@ -75,6 +76,10 @@ void WriteSourcePages(const std::string& folder) {
     const std::string path = folder + "/00" + std::to_string(page + 1) + ".png";
     image.save_png(path.c_str());
   }
+  test_support::WriteText(folder + "/ComicInfo.xml",
+                          "<?xml version=\"1.0\"?>\n<ComicInfo><Title>" + std::string(kTitle) +
+                              "</Title><Writer>Ann Author, Bo Writer</Writer><LanguageISO>ja</LanguageISO>"
+                              "</ComicInfo>\n");
 }
 
 // vellora-cli with `arguments`; its status, what it said in `log`.
@@ -182,8 +187,8 @@ TEST_P(MobiRules, IsADualKf7AndKf8Book) {
   EXPECT_EQ(Pdb().records[Kf8().recordIndex - 1], "BOUNDARY");
   EXPECT_EQ(Kf7().encryption, 0u);
   EXPECT_EQ(Kf8().encryption, 0u);
-  EXPECT_EQ(Kf7().fullName, "Book");
-  EXPECT_EQ(Kf8().fullName, "Book");
+  EXPECT_EQ(Kf7().fullName, kTitle);
+  EXPECT_EQ(Kf8().fullName, kTitle);
   EXPECT_EQ(Pdb().records.back(), std::string("\xE9\x8E\r\n", 4)) << "the end-of-file record";
 }
 
@@ -354,15 +359,17 @@ TEST_P(MobiRules, TheRescRecordGivesEveryPageItsSide) {
 }
 
 // PDOC, a cover and a thumbnail that are image records, the screen as the
-// original resolution, fixed layout locked to portrait, the language; the
-// same in the KF7 header a library reads.
+// original resolution, fixed layout locked to portrait, the ComicInfo's
+// language and writers; the same in the KF7 header a library reads.
 TEST_P(MobiRules, TheHeadersNameADocumentWithCoverThumbnailAndScreen) {
   for (const test_support::MobiHeader* header : {&Kf7(), &Kf8()}) {
     SCOPED_TRACE("the header in record " + std::to_string(header->recordIndex));
     EXPECT_EQ(header->ExthText(501).value_or(""), "PDOC");
     EXPECT_TRUE(header->ExthNumber(201).has_value()) << "no cover (EXTH 201)";
     EXPECT_TRUE(header->ExthNumber(202).has_value()) << "no thumbnail (EXTH 202)";
-    EXPECT_NE(header->ExthText(524).value_or(""), "") << "no language (EXTH 524)";
+    EXPECT_EQ(header->ExthText(524).value_or(""), "ja") << "the ComicInfo's language (EXTH 524)";
+    EXPECT_EQ(header->Exth(100), (std::vector<std::string>{"Ann Author", "Bo Writer"})) << "its writers";
+    for (const std::string& title : header->Exth(503)) EXPECT_EQ(title, kTitle);
   }
   std::size_t coverRecord = 0;
   for (const std::uint32_t type : {201u, 202u}) {
