@@ -384,19 +384,34 @@ TEST_P(MobiRules, TheHeadersNameADocumentWithCoverThumbnailAndScreen) {
       EXPECT_LT(Pdb().records[record].size(), Pdb().records[coverRecord].size()) << "a thumbnail is small";
     }
   }
+  // The parts share their images, so they name the same ones.
+  EXPECT_EQ(Kf8().ExthNumber(201), Kf7().ExthNumber(201));
+  EXPECT_EQ(Kf8().ExthNumber(202), Kf7().ExthNumber(202));
   EXPECT_EQ(Kf8().ExthText(126).value_or(""), Screen()) << "original-resolution";
   EXPECT_EQ(Kf8().ExthText(122).value_or(""), "true") << "fixed-layout";
   EXPECT_EQ(Kf8().ExthText(124).value_or(""), "portrait") << "orientation-lock";
 }
 
 // Every page laid out on the screen: the KF8 text's viewports are the
-// screen's size, one per page at least.
+// screen's size, one per page at least, and each page's picture keeps the
+// folder output's size.
 TEST_P(MobiRules, EveryPageIsLaidOutOnTheScreen) {
   const std::string text = test_support::BookText(Pdb(), Kf8());
   const std::regex viewport("width\\s*=\\s*" + std::to_string(GetParam().screen.width) +
                             "\\s*,\\s*height\\s*=\\s*" + std::to_string(GetParam().screen.height));
   const auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), viewport), std::sregex_iterator());
   EXPECT_GE(static_cast<std::size_t>(count), Pages()) << text.substr(0, 2000);
+  // Each page's picture at its own pixel size, never stretched to the screen.
+  const std::vector<std::string> images = test_support::Tags(text, "img");
+  // (A cover page of its own may come first.)
+  ASSERT_GE(images.size(), Pages()) << text.substr(0, 2000);
+  const std::size_t first = images.size() - Pages();
+  for (std::size_t page = 0; page < Pages(); ++page) {
+    const std::string& png = book_->folderPages[page];
+    const std::string& image = images[first + page];
+    EXPECT_EQ(test_support::TagAttribute(image, "width").value_or(""), std::to_string(BigEndian(png, 16, 4))) << image;
+    EXPECT_EQ(test_support::TagAttribute(image, "height").value_or(""), std::to_string(BigEndian(png, 20, 4))) << image;
+  }
 }
 
 // The record an image reference names: KF7's recindex and KF8's
