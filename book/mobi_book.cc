@@ -11,6 +11,7 @@
 #include "book/mobi_container.h"
 #include "book/mobi_metadata.h"
 #include "book/mobi_record0.h"
+#include "book/mobi_resc.h"
 #include "book/mobi_stand_in.h"
 #include "book/mobi_text.h"
 #include "book/pdb_header.h"
@@ -79,6 +80,7 @@ void MobiBookWriter::AddPage(const BookPage& page) {
   if (m_thumbnail.empty()) m_thumbnail = ThumbnailJpeg(page.bytes, color);
   AddField(m_content, page.bytes);
   m_summaries.push_back(SummaryOf(page));
+  m_spreadHalves.push_back(page.spreadHalf);
 }
 
 BookContent MobiBookWriter::Finish() {
@@ -99,8 +101,8 @@ BookContent MobiBookWriter::Finish() {
     fields.screenWidth = std::max(fields.screenWidth, page.width);
     fields.screenHeight = std::max(fields.screenHeight, page.height);
   }
-  // The pages' images, then the thumbnail.
-  fields.resourceCount = pageCount + 1;
+  // The pages' images, the thumbnail, the RESC record.
+  fields.resourceCount = pageCount + 2;
   fields.thumbnailOffset = pageCount;
   fields.documentType = m_info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
   fields.asin = AsinOf(digest);
@@ -119,6 +121,7 @@ BookContent MobiBookWriter::Finish() {
   kf7.firstImage = Count(records);
   for (const PageSpill::Piece& image : m_images) records.push_back({"", image, true});
   records.push_back({m_thumbnail, {}, false});
+  Append(records, {RescRecord(PageSpreads(m_spreadHalves, m_info.rightToLeft), m_info.rightToLeft)});
   kf7.lastResource = Count(records) - 1;
   kf7.flis = Count(records);
   kf7.fcis = kf7.flis + 1;
@@ -192,5 +195,6 @@ BookContent MobiBookWriter::Finish() {
   m_summaries.clear();
   m_images.clear();
   m_hdImages.clear();
+  m_spreadHalves.clear();
   return {{"", written}};
 }

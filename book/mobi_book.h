@@ -45,6 +45,7 @@ class MobiBookWriter final : public BookWriter {
   std::vector<PageSpill::Piece> m_images;
   std::vector<PageSpill::Piece> m_hdImages;
   std::string m_thumbnail;
+  std::vector<int> m_spreadHalves;
   Sha256 m_content;
 };
 
