@@ -140,6 +140,8 @@ class BookBuilder::Book {
       for (std::size_t k = 0; k < outputs.size(); ++k) {
         const std::vector<unsigned char> png = EncodePngPage(outputs[k], m_setup.pageFormat);
         BookPage out{std::string(png.begin(), png.end()), outputs[k].width(), outputs[k].height()};
+        // A landscape page split in two gives its halves first, in reading order.
+        if (outputs.size() >= 2 && k < 2) out.spreadHalf = static_cast<int>(k) + 1;
         if (m_crushing) {
           const std::string file = JoinPath(
               m_setup.crushFolder,

@@ -13,6 +13,9 @@ struct BookPage {
   // its number free (000000.png, 000002.png); -1: the one after the last
   // page given. Book files number their entries by reading order alone.
   int number = -1;
+  // A split spread's halves: 1 for the half read first, 2 for the other;
+  // 0 for any other page.
+  int spreadHalf = 0;
 };
 
 #endif

@@ -8,8 +8,11 @@
 #include "book/azw3_metadata.h"
 #include "book/azw3_record0.h"
 #include "book/azw3_text.h"
+#include "book/mobi_container.h"
 #include "book/mobi_metadata.h"
 #include "book/mobi_record0.h"
+#include "book/mobi_resc.h"
+#include "book/mobi_stand_in.h"
 #include "book/mobi_text.h"
 #include "book/pdb_header.h"
 
@@ -30,11 +33,12 @@ std::string AsinOf(const std::string& digest) {
 }
 
 // One record of the file: its bytes, or where they lie in the spill.
+// A spilled record has `bytes` before its spilled part.
 struct Record {
   std::string bytes;
   PageSpill::Piece piece;
   bool spilled = false;
-  std::uint64_t Size() const { return spilled ? piece.size : bytes.size(); }
+  std::uint64_t Size() const { return bytes.size() + (spilled ? piece.size : 0); }
 };
 
 void Append(std::vector<Record>& records, const std::vector<std::string>& more) {
@@ -70,9 +74,13 @@ MobiBookWriter::MobiBookWriter(Disk& disk, const std::string& path, const std::s
 
 void MobiBookWriter::AddPage(const BookPage& page) {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
-  m_images.push_back(m_spill.Add(page.bytes));
+  const bool color = !m_info.blackAndWhite;
+  m_images.push_back(m_spill.Add(StandInJpeg(page.bytes, color)));
+  m_hdImages.push_back(m_spill.Add(page.bytes));
+  if (m_thumbnail.empty()) m_thumbnail = ThumbnailJpeg(page.bytes, color);
   AddField(m_content, page.bytes);
   m_summaries.push_back(SummaryOf(page));
+  m_spreadHalves.push_back(page.spreadHalf);
 }
 
 BookContent MobiBookWriter::Finish() {
@@ -93,7 +101,9 @@ BookContent MobiBookWriter::Finish() {
     fields.screenWidth = std::max(fields.screenWidth, page.width);
     fields.screenHeight = std::max(fields.screenHeight, page.height);
   }
-  fields.resourceCount = pageCount;
+  // The pages' images, the thumbnail, the RESC record.
+  fields.resourceCount = pageCount + 2;
+  fields.thumbnailOffset = pageCount;
   fields.documentType = m_info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
   fields.asin = AsinOf(digest);
 
@@ -110,6 +120,8 @@ BookContent MobiBookWriter::Finish() {
   Append(records, Kf7NcxRecords(text7.pages));
   kf7.firstImage = Count(records);
   for (const PageSpill::Piece& image : m_images) records.push_back({"", image, true});
+  records.push_back({m_thumbnail, {}, false});
+  Append(records, {RescRecord(PageSpreads(m_spreadHalves, m_info.rightToLeft), m_info.rightToLeft)});
   kf7.lastResource = Count(records) - 1;
   kf7.flis = Count(records);
   kf7.fcis = kf7.flis + 1;
@@ -118,7 +130,11 @@ BookContent MobiBookWriter::Finish() {
   // The KF8 part, its record numbers counted from its own first record.
   const std::uint32_t kf8Start = Count(records);
   records.emplace_back();
-  const Kf8Text text8 = PageText(m_info.title, m_summaries);
+  Kf8PageLayout onScreen;
+  onScreen.screenWidth = fields.screenWidth;
+  onScreen.screenHeight = fields.screenHeight;
+  onScreen.mime = "image/jpeg";
+  const Kf8Text text8 = PageText(m_info.title, m_summaries, onScreen);
   const std::vector<TextSpan> spans8 = Kf8Spans(text8);
   Append(records, TextRecords(text8.text, spans8));
   Kf8Layout kf8;
@@ -139,10 +155,17 @@ BookContent MobiBookWriter::Finish() {
   kf8.firstResource = kf8.fdst;
   kf8.flis = kf8.fdst + 1;
   kf8.fcis = kf8.fdst + 2;
-  Append(records, {FdstRecord(kf8.textLength), FlisRecord(), FcisRecord(kf8.textLength),
-                   EndOfFileRecord()});
+  Append(records, {FdstRecord(kf8.textLength), FlisRecord(), FcisRecord(kf8.textLength)});
+
+  // The HD container: a CRES record per page, none for the thumbnail.
+  const std::uint32_t containerRecords = pageCount + 3;
+  Append(records, {ContainerHeader(containerRecords, pageCount, fields.screenWidth,
+                                   fields.screenHeight)});
+  for (const PageSpill::Piece& image : m_hdImages) records.push_back({CresPrefix(), image, true});
+  Append(records, {NoHdImageRecord(), ContainerBoundary(), EndOfFileRecord()});
 
   MobiExthFields fields8 = fields;
+  fields8.hdContainers = HdContainersInfo(fields.screenWidth, fields.screenHeight, containerRecords);
   fields.kf8Record = kf8Start;
   records[0].bytes = Kf7FirstRecord(kf7, MobiExth(m_info, fields), m_info.title);
   records[kf8Start].bytes = FirstRecord(kf8, MobiExth(m_info, fields8), m_info.title);
@@ -159,10 +182,8 @@ BookContent MobiBookWriter::Finish() {
   m_file.Write(header);
   std::string part;
   for (const Record& record : records) {
-    if (!record.spilled) {
-      m_file.Write(record.bytes);
-      continue;
-    }
+    m_file.Write(record.bytes);
+    if (!record.spilled) continue;
     for (std::uint64_t at = 0; at < record.piece.size; at += part.size()) {
       const auto size =
           static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, record.piece.size - at));
@@ -173,5 +194,7 @@ BookContent MobiBookWriter::Finish() {
   const FileDigest written = m_file.Finish();
   m_summaries.clear();
   m_images.clear();
+  m_hdImages.clear();
+  m_spreadHalves.clear();
   return {{"", written}};
 }

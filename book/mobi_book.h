@@ -21,6 +21,11 @@
 // Like the AZW3 writer it keeps the pages in a spill file until Finish, as
 // the Palm header lists every record before the first; the same pages and
 // info give the same bytes.
+//
+// Each image record holds the page as a JPEG of at most 127 KiB (a Kindle's
+// reader closes a book with a larger one, by device reports); the page's
+// exact PNG goes into the HD container at the end (mobi_container.h),
+// which Kindles with HD support show instead.
 class MobiBookWriter final : public BookWriter {
  public:
   MobiBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
@@ -35,8 +40,12 @@ class MobiBookWriter final : public BookWriter {
   BookInfo m_info;
   PageSpill m_spill;
   std::vector<PageSummary> m_summaries;
-  // Each image record as it lies in the spill.
+  // Each page's stand-in (its image record) and its PNG (its CRES record)
+  // as they lie in the spill.
   std::vector<PageSpill::Piece> m_images;
+  std::vector<PageSpill::Piece> m_hdImages;
+  std::string m_thumbnail;
+  std::vector<int> m_spreadHalves;
   Sha256 m_content;
 };
 

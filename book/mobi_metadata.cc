@@ -81,7 +81,7 @@ std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
   exth.AddText(kLanguage, BookLanguage(info));
   exth.AddText(kWritingMode, info.rightToLeft ? "horizontal-rl" : "horizontal-lr");
   exth.AddText(kPageDirection, info.rightToLeft ? "rtl" : "ltr");
-  if (!fields.kf8Record && !fields.hdContainers.empty()) {
+  if (!fields.hdContainers.empty()) {
     exth.AddText(kHdContainers, fields.hdContainers);
   }
   return exth.Bytes();

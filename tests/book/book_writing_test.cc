@@ -87,8 +87,9 @@ std::vector<std::pair<std::string, std::string>> PagesIn(BookFormat format,
     return pages;
   }
   if (format == BookFormat::kMobi) {
+    // The pages as the HD container holds them, one CRES record each.
     for (const std::string& record : PdbRecords(FileBytes(path))) {
-      if (record.rfind("\x89PNG", 0) == 0) pages.emplace_back(PageEntryName(pages.size()), record);
+      if (record.rfind("CRES", 0) == 0) pages.emplace_back(PageEntryName(pages.size()), record.substr(12));
     }
     return pages;
   }

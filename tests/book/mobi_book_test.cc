@@ -84,7 +84,8 @@ TEST(MobiBook, BothPartsOpenInLibmobiWithEveryPageAndATableOfContents) {
     const Ran source = RunTool(std::string("mobitool ") + part.option + "-s -o '" + out + "' '" + book + "'");
     ASSERT_EQ(source.status, 0) << source.out;
     EXPECT_EQ(CountFiles(out, ".html"), part.documents);
-    EXPECT_EQ(CountFiles(out, ".png"), 3);
+    // The pages' stand-ins and the thumbnail.
+    EXPECT_EQ(CountFiles(out, ".jpg"), 4);
     std::string ncx;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
       if (entry.path().extension() == ".ncx") ncx = FileBytes(entry.path().string());
