@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "../batch/batch_test_support.h"
@@ -140,6 +142,59 @@ const Made& MakeBook(const BookCase& c, TempFolder& keep) {
   return made.emplace(key, std::move(book)).first->second;
 }
 
+// The records the KF7 header counts as images and resources: from its
+// first image up to the boundary.
+std::vector<std::size_t> SharedImageRecords(const test_support::DualBook& book) {
+  std::vector<std::size_t> images;
+  for (std::size_t i = book.kf7.firstImage; i + 1 < book.kf8->recordIndex; ++i) {
+    if (test_support::IsImageRecord(book.pdb.records[i])) images.push_back(i);
+  }
+  return images;
+}
+
+// Every picture a Kindle decodes from a record stays within 127 KiB, a
+// JPEG among them baseline and gray on a black-and-white screen; KF7 sees
+// at least one per page.
+void ExpectImageRecordsFit(const test_support::DualBook& book, std::size_t pages) {
+  std::size_t images = 0;
+  for (std::size_t i = 0; i < book.pdb.records.size(); ++i) {
+    const std::string& record = book.pdb.records[i];
+    if (!test_support::IsImageRecord(record)) continue;
+    ++images;
+    EXPECT_LE(record.size(), kMostImageBytes) << "record " << i;
+    if (!test_support::IsJpeg(record)) continue;
+    const std::optional<test_support::JpegFrame> frame = test_support::ReadJpegFrame(record);
+    ASSERT_TRUE(frame.has_value()) << "record " << i << " is a JPEG without a frame header";
+    EXPECT_EQ(frame->marker, 0xC0u) << "record " << i << " is no baseline JPEG";
+    EXPECT_EQ(frame->components, 1u) << "record " << i << " is no gray JPEG";
+  }
+  EXPECT_GE(SharedImageRecords(book).size(), pages);
+  EXPECT_GE(images, pages);
+}
+
+// The HD container: CONT, one CRES record or placeholder per image, its
+// boundary, EXTH 536 in the KF8 header; the pictures are the folder
+// output's pages byte for byte, in order, as 8-bit PNGs.
+void ExpectHdContainerHolds(const test_support::DualBook& book, const std::vector<std::string>& folderPages) {
+  const test_support::HdContainer hd = test_support::ReadHdContainer(book.pdb);
+  ASSERT_TRUE(hd.header.has_value()) << "no CONT record";
+  ASSERT_TRUE(hd.boundary.has_value()) << "no CONTBOUNDARY record after the CONT record";
+  EXPECT_GT(*hd.header, book.kf8->recordIndex);
+  EXPECT_TRUE(book.kf8->ExthText(536).has_value()) << "no EXTH 536 in the KF8 header";
+  EXPECT_EQ(hd.images.size() + hd.placeholders, SharedImageRecords(book).size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < hd.images.size(); ++i) {
+    EXPECT_TRUE(std::find(folderPages.begin(), folderPages.end(), hd.images[i]) != folderPages.end())
+        << "CRES " << i << " is none of the folder output's pages";
+    if (next < folderPages.size() && hd.images[i] == folderPages[next]) ++next;
+  }
+  EXPECT_EQ(next, folderPages.size()) << "the folder output's pages, in order, in the HD container";
+  for (const std::string& image : hd.images) {
+    EXPECT_TRUE(test_support::IsPng(image));
+    EXPECT_EQ(image.size() > 24 ? static_cast<unsigned char>(image[24]) : 0, 8) << "bit depth";
+  }
+}
+
 class MobiRules : public testing::TestWithParam<BookCase> {
  protected:
   void SetUp() override {
@@ -164,15 +219,7 @@ class MobiRules : public testing::TestWithParam<BookCase> {
     return std::to_string(GetParam().screen.width) + "x" + std::to_string(GetParam().screen.height);
   }
 
-  // The records the KF7 header counts as images and resources: from its
-  // first image up to the boundary.
-  std::vector<std::size_t> ImageRecords() const {
-    std::vector<std::size_t> images;
-    for (std::size_t i = Kf7().firstImage; i + 1 < Kf8().recordIndex; ++i) {
-      if (test_support::IsImageRecord(Pdb().records[i])) images.push_back(i);
-    }
-    return images;
-  }
+  std::vector<std::size_t> ImageRecords() const { return SharedImageRecords(dual_); }
 
   const Made* book_ = nullptr;
   test_support::DualBook dual_;
@@ -192,25 +239,7 @@ TEST_P(MobiRules, IsADualKf7AndKf8Book) {
   EXPECT_EQ(Pdb().records.back(), std::string("\xE9\x8E\r\n", 4)) << "the end-of-file record";
 }
 
-// Every picture a Kindle decodes from a record stays within 127 KiB, a
-// JPEG among them baseline and gray on a black-and-white screen; KF7 sees
-// at least one per page.
-TEST_P(MobiRules, EveryImageRecordIsAtMost127KiB) {
-  std::size_t images = 0;
-  for (std::size_t i = 0; i < Pdb().records.size(); ++i) {
-    const std::string& record = Pdb().records[i];
-    if (!test_support::IsImageRecord(record)) continue;
-    ++images;
-    EXPECT_LE(record.size(), kMostImageBytes) << "record " << i;
-    if (!test_support::IsJpeg(record)) continue;
-    const std::optional<test_support::JpegFrame> frame = test_support::ReadJpegFrame(record);
-    ASSERT_TRUE(frame.has_value()) << "record " << i << " is a JPEG without a frame header";
-    EXPECT_EQ(frame->marker, 0xC0u) << "record " << i << " is no baseline JPEG";
-    EXPECT_EQ(frame->components, 1u) << "record " << i << " is no gray JPEG";
-  }
-  EXPECT_GE(ImageRecords().size(), Pages());
-  EXPECT_GE(images, Pages());
-}
+TEST_P(MobiRules, EveryImageRecordIsAtMost127KiB) { ExpectImageRecordsFit(dual_, Pages()); }
 
 // A part's text: 4096 bytes in every record but the last, trailing
 // entries in every one as the header's flags say (the multibyte flag and
@@ -302,29 +331,8 @@ TEST(MobiText, ALongBookFillsEveryTextRecordButTheLast) {
   ExpectMobitoolText(file, book.pdb, *book.kf8, false);
 }
 
-// The HD container: CONT, one CRES record or placeholder per image, its
-// boundary, EXTH 536 in the KF8 header; the pictures are the folder
-// output's pages byte for byte, in order.
 TEST_P(MobiRules, TheHdContainerHoldsTheFolderPagesByteForByte) {
-  const test_support::HdContainer hd = test_support::ReadHdContainer(Pdb());
-  ASSERT_TRUE(hd.header.has_value()) << "no CONT record";
-  ASSERT_TRUE(hd.boundary.has_value()) << "no CONTBOUNDARY record after the CONT record";
-  EXPECT_GT(*hd.header, Kf8().recordIndex);
-  EXPECT_TRUE(Kf8().ExthText(536).has_value()) << "no EXTH 536 in the KF8 header";
-  EXPECT_EQ(hd.images.size() + hd.placeholders, ImageRecords().size());
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < hd.images.size(); ++i) {
-    EXPECT_TRUE(std::find(book_->folderPages.begin(), book_->folderPages.end(), hd.images[i]) !=
-                book_->folderPages.end())
-        << "CRES " << i << " is none of the folder output's pages";
-    if (next < Pages() && hd.images[i] == book_->folderPages[next]) ++next;
-  }
-  EXPECT_EQ(next, Pages()) << "the folder output's pages, in order, in the HD container";
-  for (const std::string& image : hd.images) {
-    EXPECT_TRUE(test_support::IsPng(image));
-    // An 8-bit PNG: bit depth 8 in the header.
-    EXPECT_EQ(image.size() > 24 ? static_cast<unsigned char>(image[24]) : 0, 8);
-  }
+  ExpectHdContainerHolds(dual_, book_->folderPages);
 }
 
 // A RESC record whose spine gives every page a page-spread property,
@@ -455,15 +463,15 @@ TEST_P(MobiRules, BothPartsHaveAnIndexEntryPerPage) {
 }
 
 // mobitool (libmobi) opens both parts whole: it rebuilds each part's
-// source with a picture per page, and the KF8 part's table of contents
-// lists every page.
-TEST_P(MobiRules, MobitoolOpensBothParts) {
+// source with a picture per page, its text is the walker's, and the KF8
+// part's table of contents lists every page.
+void ExpectMobitoolOpens(const std::string& file, const test_support::DualBook& book, std::size_t pages) {
   if (!test_support::RequireTool("mobitool", "libmobi-tools")) return;
   for (const bool kf7 : {false, true}) {
     SCOPED_TRACE(kf7 ? "mobitool -7" : "mobitool");
     TempFolder dump;
     const std::string command = std::string("mobitool ") + (kf7 ? "-7 " : "") + "-s -o '" + dump.Path() +
-                                "' '" + book_->mobiPath + "' >'" + dump / "log.txt" + "' 2>&1";
+                                "' '" + file + "' >'" + dump / "log.txt" + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(dump / "log.txt");
     std::size_t pictures = 0;
@@ -473,17 +481,19 @@ TEST_P(MobiRules, MobitoolOpensBothParts) {
       if (extension == ".jpg" || extension == ".png" || extension == ".gif") ++pictures;
       if (extension == ".ncx") ncx = ReadBytes(it->path().string());
     }
-    EXPECT_GE(pictures, Pages()) << ReadBytes(dump / "log.txt");
-    ExpectMobitoolText(book_->mobiPath, Pdb(), kf7 ? Kf7() : Kf8(), kf7);
+    EXPECT_GE(pictures, pages) << ReadBytes(dump / "log.txt");
+    ExpectMobitoolText(file, book.pdb, kf7 ? book.kf7 : *book.kf8, kf7);
     if (!kf7) {
       std::size_t entries = 0;
       for (std::size_t at = ncx.find("<navPoint"); at != std::string::npos; at = ncx.find("<navPoint", at + 1)) {
         ++entries;
       }
-      EXPECT_EQ(entries, Pages()) << ncx;
+      EXPECT_EQ(entries, pages) << ncx;
     }
   }
 }
+
+TEST_P(MobiRules, MobitoolOpensBothParts) { ExpectMobitoolOpens(book_->mobiPath, dual_, Pages()); }
 
 TEST_P(MobiRules, TheSameSourceGivesTheSameBytes) {
   EXPECT_TRUE(book_->mobi == book_->secondMobi) << "two runs wrote different books";
@@ -514,6 +524,89 @@ TEST(MobiAuto, EveryKindleGetsTheDualMobi) {
     EXPECT_TRUE(book.kf8.has_value()) << "not a dual book";
   }
   EXPECT_GE(kindles, 10u);
+}
+
+// Real manga and comic pages (the shared corpus, some of them in colour)
+// at a Paperwhite's and a Scribe's screen, right to left: stand-ins that
+// fit, the pages themselves in the HD container, both parts opened.
+TEST(MobiCorpus, RealPagesKeepTheRulesAtPaperwhiteAndScribeSize) {
+  const std::string corpus = test_support::RequireCorpus("pages");
+  if (corpus.empty()) return;
+  TempFolder temp;
+  std::size_t sources = 0;
+  for (fs::directory_iterator it(corpus), end; it != end; ++it) {
+    const std::string extension = it->path().extension().string();
+    if (extension != ".jpg" && extension != ".png") continue;
+    fs::create_directories(temp / "Manga");
+    fs::copy_file(it->path(), temp / ("Manga/" + it->path().filename().string()));
+    ++sources;
+  }
+  ASSERT_GE(sources, 5u);
+  for (const char* device : {"kindle-paperwhite-5", "kindle-scribe-2025"}) {
+    SCOPED_TRACE(device);
+    const std::string common = std::string("--device ") + device + " --right-to-left -j 2 ";
+    const std::string out = temp / (std::string("Out-") + device);
+    ASSERT_EQ(RunCli(common + "--format auto -o '" + out + "' '" + temp / "Manga" + "'", temp / "log.txt"), 0)
+        << ReadBytes(temp / "log.txt");
+    ASSERT_EQ(RunCli(common + "--format folder -o '" + out + "-folder' '" + temp / "Manga" + "'", temp / "log.txt"),
+              0)
+        << ReadBytes(temp / "log.txt");
+    const std::vector<std::string> pages = FolderPages(out + "-folder/Manga");
+    ASSERT_GE(pages.size(), sources);
+    const std::string file = out + "/Manga.mobi";
+    const test_support::DualBook book = test_support::ReadDualBook(ReadBytes(file));
+    ASSERT_TRUE(book.problems.empty()) << book.problems.front();
+    ASSERT_TRUE(book.kf8.has_value()) << "not a dual book";
+    ExpectImageRecordsFit(book, pages.size());
+    ExpectHdContainerHolds(book, pages);
+    ExpectMobitoolOpens(file, book, pages.size());
+  }
+}
+
+// What `check` reports as failures, all of them joined, without failing
+// the test that asks.
+std::string FailuresOf(const std::function<void()>& check) {
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    check();
+  }
+  std::string messages;
+  for (int i = 0; i < results.size(); ++i) messages += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return messages;
+}
+
+// The checks above bite: a real book spoiled in one place fails each.
+TEST(MobiRulesBite, ASpoiledBookFailsEachCheck) {
+  TempFolder keep;
+  const Made& made = MakeBook({{"kindle-5", 600, 800}, false}, keep);
+  ASSERT_EQ(made.failure, "");
+  const test_support::DualBook good = test_support::ReadDualBook(made.mobi);
+  ASSERT_TRUE(good.problems.empty() && good.kf8.has_value());
+  const std::size_t pages = made.folderPages.size();
+
+  test_support::DualBook big = good;
+  const std::size_t image = SharedImageRecords(big).front();
+  big.pdb.records[image] += std::string(kMostImageBytes, '\0');
+  EXPECT_NE(FailuresOf([&] { ExpectImageRecordsFit(big, pages); }).find("130048"), std::string::npos);
+
+  std::vector<std::string> otherPages = made.folderPages;
+  otherPages[1].back() ^= 1;
+  EXPECT_NE(FailuresOf([&] { ExpectHdContainerHolds(good, otherPages); }).find("none of the folder output's pages"),
+            std::string::npos);
+  EXPECT_EQ(FailuresOf([&] { ExpectHdContainerHolds(good, made.folderPages); }), "");
+
+  test_support::DualBook shortText = good;
+  std::string& first = shortText.pdb.records[shortText.kf7.recordIndex + 1];
+  first.insert(0, "x");  // one byte more of text than the header counts
+  EXPECT_NE(FailuresOf([&] { ExpectFullTextRecords(shortText.pdb, shortText.kf7); }).find("textLength"),
+            std::string::npos);
+
+  test_support::DualBook noIndex = good;
+  noIndex.pdb.records[noIndex.kf8->recordIndex + noIndex.kf8->ncxIndex].replace(0, 4, "XXXX");
+  EXPECT_NE(FailuresOf([&] { ExpectIndexEntryPerPage(noIndex.pdb, *noIndex.kf8, pages); }).find("no INDX record"),
+            std::string::npos);
 }
 
 const Screen kScreens[] = {
