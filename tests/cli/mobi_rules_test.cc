@@ -113,8 +113,10 @@ struct Made {
   std::string mobiPath;
 };
 
-// Each case's book is made once per test program run.
-const Made& MakeBook(const BookCase& c, TempFolder& keep) {
+// Each case's book is made once per test program run, into a folder that
+// lasts as long as the program.
+const Made& MakeBook(const BookCase& c) {
+  static TempFolder keep;
   static std::map<std::pair<std::string, bool>, Made> made;
   const auto key = std::make_pair(std::string(c.screen.device), c.rightToLeft);
   const auto found = made.find(key);
@@ -198,17 +200,12 @@ void ExpectHdContainerHolds(const test_support::DualBook& book, const std::vecto
 class MobiRules : public testing::TestWithParam<BookCase> {
  protected:
   void SetUp() override {
-    book_ = &MakeBook(GetParam(), Keep());
+    book_ = &MakeBook(GetParam());
     ASSERT_EQ(book_->failure, "");
     ASSERT_EQ(book_->folderPages.size(), 4u) << "three pages, the spread split in two";
     dual_ = test_support::ReadDualBook(book_->mobi);
     ASSERT_TRUE(dual_.problems.empty()) << dual_.problems.front();
     ASSERT_TRUE(dual_.kf8.has_value()) << "record 0 names no KF8 part (EXTH 121)";
-  }
-
-  static TempFolder& Keep() {
-    static TempFolder folder;
-    return folder;
   }
 
   const test_support::PdbFile& Pdb() const { return dual_.pdb; }
@@ -579,8 +576,7 @@ std::string FailuresOf(const std::function<void()>& check) {
 
 // The checks above bite: a real book spoiled in one place fails each.
 TEST(MobiRulesBite, ASpoiledBookFailsEachCheck) {
-  TempFolder keep;
-  const Made& made = MakeBook({{"kindle-5", 600, 800}, false}, keep);
+  const Made& made = MakeBook({{"kindle-5", 600, 800}, false});
   ASSERT_EQ(made.failure, "");
   const test_support::DualBook good = test_support::ReadDualBook(made.mobi);
   ASSERT_TRUE(good.problems.empty() && good.kf8.has_value());
