@@ -374,6 +374,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   info.blackAndWhite = !m_settings.keepColorPictures;
   info.screenWidth = m_settings.deviceWidth;
   info.screenHeight = m_settings.deviceHeight;
+  info.kindleBookType = m_settings.kindleBookType;
 
   try {
     pending.writer =

@@ -65,14 +65,9 @@ std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
   exth.AddNumber(kResourceCount, fields.resourceCount);
   exth.AddText(kOriginalResolution,
                std::to_string(fields.screenWidth) + "x" + std::to_string(fields.screenHeight));
-  if (!fields.kf8Record) {
-    exth.AddText(kCoverUri, "kindle:embed:" + [&fields] {
-      char digits[8];
-      std::snprintf(digits, sizeof digits, "%04X", fields.coverOffset + 1);
-      return std::string(digits);
-    }());
-  }
-  exth.AddNumber(kCoverOffset, fields.coverOffset);
+  // The cover is the first page: KF8 names it as its first resource.
+  if (!fields.kf8Record) exth.AddText(kCoverUri, "kindle:embed:0001");
+  exth.AddNumber(kCoverOffset, 0);
   if (fields.thumbnailOffset) exth.AddNumber(kThumbnailOffset, *fields.thumbnailOffset);
   exth.AddNumber(kHasFakeCover, 0);
   exth.AddText(kDocumentType, fields.documentType);

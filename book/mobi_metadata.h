@@ -15,7 +15,7 @@ struct MobiExthFields {
   int screenWidth = 0;  // the screen every page is laid out on
   int screenHeight = 0;
   std::uint32_t resourceCount = 0;
-  std::uint32_t coverOffset = 0;  // from the first image record
+  // The cover is the first image record; the thumbnail's, counted from it.
   std::optional<std::uint32_t> thumbnailOffset;
   // "PDOC": a personal document, shelved with its own cover; "EBOK": a book,
   // whose cover the Kindle asks Amazon for by `asin`.

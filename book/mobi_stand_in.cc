@@ -121,9 +121,12 @@ Pixels Shrink(const Pixels& from, int width, int height) {
 // The best quality in [kLowestQuality, kBestQuality] whose JPEG fits; empty
 // when none does.
 std::string BestFit(const Pixels& pixels, std::size_t limit) {
-  std::string best;
+  // Most pages fit at the best quality: one encoding then.
+  std::string best = EncodeJpeg(pixels, kBestQuality);
+  if (best.size() <= limit) return best;
+  best.clear();
   int low = kLowestQuality;
-  int high = kBestQuality;
+  int high = kBestQuality - 1;
   while (low <= high) {
     const int quality = (low + high) / 2;
     std::string jpeg = EncodeJpeg(pixels, quality);

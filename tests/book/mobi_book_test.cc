@@ -94,6 +94,30 @@ TEST(MobiBook, BothPartsOpenInLibmobiWithEveryPageAndATableOfContents) {
   }
 }
 
+// A personal document carries no ASIN; a book takes one to be shelved
+// under Books.
+TEST(MobiBook, IsAPersonalDocumentUnlessSetToBeABook) {
+  struct Case {
+    const char* type;
+    bool asin;
+  };
+  for (const Case c : {Case{"PDOC", false}, Case{"EBOK", true}}) {
+    SCOPED_TRACE(c.type);
+    TempFolder folder;
+    const std::string book = folder.path() + "/b.mobi";
+    BookInfo info;
+    info.title = "B";
+    info.kindleBookType = c.type;
+    WriteBook(BookFormat::kMobi, book, info, ThreePages());
+    const Ran read = RunTool("mobitool -i '" + book + "'");
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(Occurrences(read.out, std::string("Document type (501): ") + c.type), 1) << read.out;
+    EXPECT_EQ(read.out.find("ASIN (113)") != std::string::npos, c.asin);
+    EXPECT_NE(read.out.find("Orientation lock (124): portrait"), std::string::npos);
+    EXPECT_NE(read.out.find("Thumbnail offset (202): 3"), std::string::npos);
+  }
+}
+
 TEST(MobiBook, TheSameBookGivesTheSameBytes) {
   TempFolder folder;
   BookInfo info;

@@ -66,6 +66,7 @@ TEST_F(SettingsFileTest, SavingAChangedRecordWritesEveryValueUnderItsOwnKey) {
             "format=epub\r\n"
             "device=kobo-clara-2e\r\n"
             "pngBitDepth=4\r\n"
+      "kindleBookType=EBOK\r\n"
             "[general]\r\n"
             "numberOfThreads=4\r\n"
             "[Color]\r\n"
