@@ -523,6 +523,26 @@ TEST(MobiAuto, EveryKindleGetsTheDualMobi) {
   EXPECT_GE(kindles, 10u);
 }
 
+// EBOK only when asked for, in both headers; PDOC otherwise (the rules
+// above), and the same pages either way.
+TEST(MobiBookType, EbokIsASettingOfItsOwn) {
+  TempFolder temp;
+  test_support::WritePage(temp / "Book/001.png", 60, 80);
+  for (const char* type : {"EBOK", "PDOC"}) {
+    SCOPED_TRACE(type);
+    const std::string out = temp / (std::string("Out-") + type);
+    ASSERT_EQ(RunCli(std::string("--device kindle-5 --format mobi --set output.kindleBookType=") + type + " -o '" +
+                         out + "' '" + temp / "Book" + "'",
+                     temp / "log.txt"),
+              0)
+        << ReadBytes(temp / "log.txt");
+    const test_support::DualBook book = test_support::ReadDualBook(ReadBytes(out + "/Book.mobi"));
+    ASSERT_TRUE(book.problems.empty() && book.kf8.has_value());
+    EXPECT_EQ(book.kf7.ExthText(501).value_or(""), type);
+    EXPECT_EQ(book.kf8->ExthText(501).value_or(""), type);
+  }
+}
+
 // Real manga and comic pages (the shared corpus, some of them in colour)
 // at a Paperwhite's and a Scribe's screen, right to left: stand-ins that
 // fit, the pages themselves in the HD container, both parts opened.
