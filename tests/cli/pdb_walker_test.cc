@@ -208,6 +208,20 @@ TEST(PdbWalker, TellsWhatDoesNotHoldTogether) {
   }
 }
 
+// An index whose offsets point past its records is told, not read.
+TEST(PdbWalker, TellsAnIndexThatPointsPastItsRecords) {
+  std::vector<std::string> index = Index(3);
+  Put(index[0], 4, 0xFFFF, 4);
+  Put(index[1], 0x14, 0xFFFFFF, 4);
+  const test_support::PdbFile pdb = test_support::ReadPdb(Pdb(index));
+  ASSERT_TRUE(pdb.problems.empty());
+  const test_support::IndexRecords read = test_support::ReadIndex(pdb, 0);
+  ASSERT_EQ(read.problems.size(), 2u);
+  EXPECT_EQ(read.problems[0], "no TAGX after the INDX header");
+  EXPECT_EQ(read.problems[1], "entry record 1 has no IDXT for its 3 entries");
+  EXPECT_EQ(test_support::ReadIndex(pdb, 5).problems, std::vector<std::string>{"record 5 is no INDX record"});
+}
+
 TEST(PdbWalker, ReadsTrailingEntriesFromTheRecordsEnd) {
   struct Case {
     const char* what;

@@ -464,7 +464,9 @@ inline IndexRecords ReadIndex(const PdbFile& pdb, std::size_t first) {
   index.entryRecords = BigEndian(head, 0x18, 4);
   index.totalEntries = BigEndian(head, 0x24, 4);
   const std::size_t headerLength = BigEndian(head, 4, 4);
-  if (head.compare(headerLength, 4, "TAGX") != 0) index.problems.push_back("no TAGX after the INDX header");
+  if (headerLength + 4 > head.size() || head.compare(headerLength, 4, "TAGX") != 0) {
+    index.problems.push_back("no TAGX after the INDX header");
+  }
   for (std::size_t i = 1; i <= index.entryRecords; ++i) {
     if (first + i >= pdb.records.size() || pdb.records[first + i].compare(0, 4, "INDX") != 0) {
       index.problems.push_back("entry record " + std::to_string(i) + " is no INDX record");
@@ -473,7 +475,7 @@ inline IndexRecords ReadIndex(const PdbFile& pdb, std::size_t first) {
     const std::string& entries = pdb.records[first + i];
     const std::uint32_t count = BigEndian(entries, 0x18, 4);
     const std::size_t idxt = BigEndian(entries, 0x14, 4);
-    if (entries.compare(idxt, 4, "IDXT") != 0 || idxt + 4 + 2 * count > entries.size()) {
+    if (idxt + 4 + 2 * static_cast<std::size_t>(count) > entries.size() || entries.compare(idxt, 4, "IDXT") != 0) {
       index.problems.push_back("entry record " + std::to_string(i) + " has no IDXT for its " +
                                std::to_string(count) + " entries");
     }
