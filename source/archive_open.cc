@@ -3,7 +3,6 @@
 #include <stdio.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <vector>
 
 #include "source/source_disk.h"
@@ -34,14 +33,14 @@ la_ssize_t ReadBlock(archive* a, void* data, const void** buffer) {
   return static_cast<la_ssize_t>(got);
 }
 
-// As the library's own file reader skips: by seeking, never past the end.
+// As the library's own file reader skips: by seeking, past the end too
+// (the next read then finds it, and the library says the archive is
+// truncated in its own words).
 la_int64_t SkipBytes(archive*, void* data, la_int64_t request) {
   auto* feed = static_cast<ArchiveFileFeed*>(data);
-  const std::uint64_t size = feed->file->Size();
-  const std::uint64_t left = feed->position < size ? size - feed->position : 0;
-  const std::uint64_t skipped = request > 0 ? std::min<std::uint64_t>(left, static_cast<std::uint64_t>(request)) : 0;
-  feed->position += skipped;
-  return static_cast<la_int64_t>(skipped);
+  if (request <= 0) return 0;
+  feed->position += static_cast<std::uint64_t>(request);
+  return request;
 }
 
 la_int64_t SeekTo(archive* a, void* data, la_int64_t offset, int whence) {
