@@ -286,8 +286,9 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   const std::string& relativePath = pending.relativePath;
   pending.source = std::make_unique<PageSource>(
       item.IsArchive()
-          ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
-          : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
+          ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight},
+                                    &m_disk)
+          : PageSource::ForFolder(sourcePath, m_settings.allImageTypes, &m_disk));
   // Pages the source lists now, to set against the scan's count before a
   // webtoon's strip is cut into pages of the screen's shape.
   const int listed = pending.source->PageCount();

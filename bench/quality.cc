@@ -46,6 +46,7 @@
 #include "engine/remove_blank_lines.h"
 #include "engine/tolerant_trim.h"
 #include "engine/tonal_levels.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

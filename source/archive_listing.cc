@@ -47,6 +47,10 @@ ArchiveContents ListArchive(const ArchiveInput& input,
   for (int index = 0;; ++index) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
+    if (std::optional<std::string> diskError = ArchiveReadError(opened.reader)) {
+      contents.error = std::move(diskError);
+      break;
+    }
     if (status == ARCHIVE_EOF) break;
     if (status == ARCHIVE_FATAL) {
       contents.error = ArchiveErrorText(reader);

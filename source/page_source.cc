@@ -72,9 +72,10 @@ std::string ComicInfoFolder(const std::vector<ArchiveEntryInfo>& entries) {
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
 
-PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) {
+PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes, Disk* disk) {
   PageSource source;
   source.m_path = folder;
+  source.m_disk = disk;
   ImageListing listing = ListImageFiles(folder, allImageTypes);
   source.m_names = std::move(listing.names);
   source.m_notPages = std::move(listing.notPages);
@@ -83,12 +84,13 @@ PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) 
   return source;
 }
 
-PageSource PageSource::ForArchive(const std::string& archive) {
+PageSource PageSource::ForArchive(const std::string& archive, Disk* disk) {
   PageSource source;
   source.m_path = archive;
+  source.m_disk = disk;
   source.m_archive = true;
   // ComicInfo.xml is listed beside the pages, then taken out of them.
-  ArchiveContents contents = ListArchive(archive, [](const std::string& name) {
+  ArchiveContents contents = ListArchive(ArchiveInput::File(archive, disk), [](const std::string& name) {
     return IsArchivePageName(name) || IsComicInfoName(name);
   });
   const auto comicInfos = std::stable_partition(
@@ -131,7 +133,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
       file.error = ComicInfoTooLargeReason();
       return file;
     }
-    FolderPageBytes read = ReadFolderPage(file.name);
+    FolderPageBytes read = ReadFolderPage(file.name, m_disk);
     if (read.error) {
       file.error = std::move(read.error);
     } else if (read.bytes.size() > kMaxComicInfoBytes) {  // grew since
@@ -148,7 +150,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
     return file;
   }
   // The stream keeps the archive's limits on the way there and on the entry.
-  ArchivePageStream stream(m_path, {*m_comicInfoEntry});
+  ArchivePageStream stream(ArchiveInput::File(m_path, m_disk), {*m_comicInfoEntry});
   std::optional<ArchivePageData> data = stream.Next();
   if (!data) {
     file.error = "the archive ends before it";
@@ -162,12 +164,13 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
   return file;
 }
 
-PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
+PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen, Disk* disk) {
   PageSource source;
   source.m_path = pdf;
+  source.m_disk = disk;
   source.m_pdf = true;
   source.m_screen = screen;
-  PdfListing listing = ListPdf(PdfInput::File(pdf));
+  PdfListing listing = ListPdf(PdfInput::File(pdf, disk));
   source.m_remarks = std::move(listing.remarks);
   source.m_error = std::move(listing.error);
   // A page's extension is known only once it is read: listed by number.
@@ -177,8 +180,8 @@ PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
   return source;
 }
 
-PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
-  return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
+PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen, Disk* disk) {
+  return IsPdfName(path) ? ForPdf(path, screen, disk) : ForArchive(path, disk);
 }
 
 PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
@@ -252,7 +255,7 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
 // Page by page in the PDF's order; a PDF that no longer opens fails every
 // page with the reason.
 void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
-  PdfPageReader reader(PdfInput::File(m_path), m_screen);
+  PdfPageReader reader(PdfInput::File(m_path, m_disk), m_screen);
   for (int position = 0; position < PageCount(); ++position) {
     PdfPage read = reader.Read(position);
     SourcePage page;
@@ -271,7 +274,7 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver,
     FeedAsStored(deliver);  // stored in reading order
     return;
   }
-  ReadArchiveInReadingOrder(m_path, m_entries, heldByteLimit,
+  ReadArchiveInReadingOrder(ArchiveInput::File(m_path, m_disk), m_entries, heldByteLimit,
                             [this, &deliver](int position, ArchivePageData data) {
                               return deliver(ArchivePage(position, std::move(data)));
                             });
@@ -304,7 +307,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
       page.position = position;
       page.entry = m_names[static_cast<size_t>(position)];
       page.name = m_path + "/" + page.entry;
-      FolderPageBytes read = ReadFolderPage(page.name);
+      FolderPageBytes read = ReadFolderPage(page.name, m_disk);
       page.bytes = std::move(read.bytes);
       page.error = std::move(read.error);
       if (!deliver(std::move(page))) return;
@@ -315,7 +318,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
   for (int position = 0; position < PageCount(); ++position) {
     positionOfEntry[m_entries[static_cast<size_t>(position)].index] = position;
   }
-  ArchivePageStream stream(m_path, m_entries);
+  ArchivePageStream stream(ArchiveInput::File(m_path, m_disk), m_entries);
   // What the pages the stream never reaches fail with.
   std::string breakReason = "the archive ends before this page";
   while (!positionOfEntry.empty()) {

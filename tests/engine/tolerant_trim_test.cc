@@ -13,6 +13,7 @@
 #include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
 #include "tests/support/test_requirements.h"
 
 namespace {
