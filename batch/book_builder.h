@@ -65,7 +65,7 @@ struct BookBuildResult {
 // The run's worker threads and their queue, shared by every book in flight:
 // when a book has fewer pages left than there are workers, the idle ones
 // take pages of the next books, so every core is busy until the last page
-// of the run. Each book keeps its own results, numbering and writer, and
+// of the run. Each book keeps its own results, numbering and taker, and
 // the run finishes (and publishes) books in the order it began them.
 //
 // Use, from the run thread:

@@ -30,6 +30,15 @@ std::string AsinOf(const std::string& digest) {
          digest.substr(16, 4) + "-" + digest.substr(20, 12);
 }
 
+// The book's text, cut into records of kTextRecordSize bytes.
+std::vector<std::string> TextRecords(const std::string& text) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < text.size(); at += kTextRecordSize) {
+    records.push_back(text.substr(at, kTextRecordSize));
+  }
+  return records;
+}
+
 // Where each kind of record starts, numbered in file order.
 Kf8Layout LayoutOf(const Kf8Text& text, std::size_t textRecords, std::size_t fragmentRecords,
                    std::size_t skeletonRecords, std::size_t pages) {
@@ -89,10 +98,7 @@ BookContent Azw3BookWriter::Finish() {
   // skeleton tables, the images (from the spill), then the closing records.
   std::vector<std::string_view> before;
   std::vector<std::string_view> after;
-  std::vector<std::string> textRecords;
-  for (std::size_t at = 0; at < text.text.size(); at += kTextRecordSize) {
-    textRecords.push_back(text.text.substr(at, kTextRecordSize));
-  }
+  const std::vector<std::string> textRecords = TextRecords(text.text);
   const std::vector<std::string> fragmentIndex =
       IndexRecords(FragmentTags(), text.fragments, text.fragmentSelectors);
   const std::vector<std::string> skeletonIndex =
