@@ -625,39 +625,45 @@ void OutputRoot::SettleStaleBooks(bool prune) {
       continue;
     }
     if (!StillHeld()) break;
-    // Stepped into the staging folder and checked again there, so nothing
-    // that took its place in between is removed.
-    const std::string taken = StagingPath(++m_pruned, ".pruned");
-    int error = MoveToFreeName(m_disk, path, taken);
-    DiskEntry left;
-    if (!error && m_disk.Stat(path, left) == 0 && left.kind != DiskEntry::Kind::kMissing) {
-      // Moved by a hard link whose old name could not be removed: it is
-      // removed now, or the book stays whole where it is.
-      error = m_disk.RemoveFile(path);
-      if (error) m_disk.RemoveFile(taken);
-    }
-    if (error) {
-      // Moving it may take room (a claimed name, where renames lack flags).
-      if (error == ENOSPC || error == EDQUOT) m_full = true;
-      m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
-      continue;
-    }
-    if (!Matches(taken, book)) {
-      if (MoveToFreeName(m_disk, taken, path) != 0 && !KeepAside(taken, book.name)) {
-        m_keepStaging = true;
-      }
-      m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
-      continue;
-    }
-    m_record.RemoveBook(book.name);
-    changed = true;
-    error = RemoveTree(m_disk, taken);
-    m_report({RunProblem::Kind::StaleBook, path,
-              why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
-                           : "; removed")});
+    if (PruneBook(book, path, why)) changed = true;
   }
   if (changed) {
     m_disk.SyncFolder(m_path);
     SaveRecord();
   }
+}
+
+// Removes the stale book at `path`, said with `why`: stepped into the
+// staging folder and checked again there, so nothing that took its place in
+// between is removed. Whether it left the record.
+bool OutputRoot::PruneBook(const RecordedBook& book, const std::string& path,
+                           const std::string& why) {
+  const std::string taken = StagingPath(++m_pruned, ".pruned");
+  int error = MoveToFreeName(m_disk, path, taken);
+  DiskEntry left;
+  if (!error && m_disk.Stat(path, left) == 0 && left.kind != DiskEntry::Kind::kMissing) {
+    // Moved by a hard link whose old name could not be removed: it is
+    // removed now, or the book stays whole where it is.
+    error = m_disk.RemoveFile(path);
+    if (error) m_disk.RemoveFile(taken);
+  }
+  if (error) {
+    // Moving it may take room (a claimed name, where renames lack flags).
+    if (error == ENOSPC || error == EDQUOT) m_full = true;
+    m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
+    return false;
+  }
+  if (!Matches(taken, book)) {
+    if (MoveToFreeName(m_disk, taken, path) != 0 && !KeepAside(taken, book.name)) {
+      m_keepStaging = true;
+    }
+    m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
+    return false;
+  }
+  m_record.RemoveBook(book.name);
+  error = RemoveTree(m_disk, taken);
+  m_report({RunProblem::Kind::StaleBook, path,
+            why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
+                         : "; removed")});
+  return true;
 }

@@ -103,6 +103,7 @@ class OutputRoot {
   std::vector<RecordedBook> RecordsFollowed(const std::vector<RecordedBook>& held,
                                             const std::string& sourcePath,
                                             const DiskIdentity& item) const;
+  bool PruneBook(const RecordedBook& book, const std::string& path, const std::string& why);
   std::string GiveUpChanged(const std::string& name, const std::vector<RecordedBook>& records,
                             std::vector<RunProblem>& problems);
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
