@@ -100,7 +100,7 @@ std::optional<PageBytes> FirstStripPage(const PageSource& book, const std::strin
   }
   std::optional<PageBytes> first;
   strip->Feed([&first](SourcePage page) {
-    first = PageBytes{page.entry, std::move(page.bytes)};
+    first = PageBytes{page.entry, std::move(page.bytes), std::move(page.image)};
     return false;
   });
   if (!first) throw std::runtime_error("the book has no pages");
@@ -131,7 +131,9 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     if (settings.webtoon) {
       std::optional<PageBytes> cut = FirstStripPage(book, request.bookPath, settings, superseded, preview);
       if (!cut) throw std::runtime_error(kSupersededPreview);
-      decoded = DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size());
+      decoded = cut->image.is_empty()
+                    ? DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size())
+                    : DecodedPage{std::move(cut->image), {}};
     }
 
     const std::vector<VImage> outputs = ConvertPageImage(

@@ -130,8 +130,13 @@ class BookBuilder::Book {
     std::vector<RunProblem> problems;
     try {
       if (page.error) throw PageError(page.name, *page.error);
-      DecodedPage decoded = DecodePageBytes(page.entry, page.bytes.data(), page.bytes.size());
-      page.bytes = {};  // the decoded image is all that is needed now
+      DecodedPage decoded;
+      if (page.image.is_empty()) {
+        decoded = DecodePageBytes(page.entry, page.bytes.data(), page.bytes.size());
+        page.bytes = {};  // the decoded image is all that is needed now
+      } else {
+        decoded.image = std::move(page.image);  // the source decoded it
+      }
       for (const std::string& warning : decoded.warnings) {
         problems.push_back({RunProblem::Kind::PageWarning, page.name, warning});
       }

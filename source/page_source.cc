@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/image_formats.h"
+#include "engine/png_writer.h"
 #include "engine/webtoon_strip.h"
 #include "source/archive_name.h"
 #include "source/archive_page_stream.h"
@@ -187,10 +188,13 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
       strip.LeaveOut(page.position, page.entry + ": " + *page.error);
       return true;
     }
+    if (!page.image.is_empty()) {
+      return strip.AddDecodedPage(page.position, page.entry, std::move(page.image));
+    }
     return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
   });
   if (halt()) return std::nullopt;
-  std::vector<std::vector<unsigned char>> cut =
+  std::vector<VImage> cut =
       strip.Cut(settings.deviceWidth, settings.deviceHeight, settings.imageInterpolation, halt);
   if (halt()) return std::nullopt;
   if (strip.Error()) {
@@ -206,7 +210,7 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
     page.entry = "strip-" + std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number +
                  ".png";
     page.name = m_path + " (" + page.entry + ")";
-    page.bytes = std::move(cut[index]);
+    page.image = std::move(cut[index]);
     pages.push_back(std::move(page));
   }
   PageSource joined = WithPages(std::move(pages));
@@ -237,6 +241,7 @@ void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
     page.entry = std::move(read.entry);
     page.name = m_path + " (page " + std::to_string(position + 1) + ")";
     page.bytes = std::move(read.bytes);
+    page.image = std::move(read.image);
     page.error = std::move(read.error);
     if (!deliver(std::move(page))) return;
   }
@@ -335,7 +340,7 @@ PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allIma
         seen = true;
         first.name = page.name;
         error = page.error;
-        first.bytes = std::move(page.bytes);
+        first.bytes = page.image.is_empty() ? std::move(page.bytes) : EncodePngPage(page.image);
         return false;
       },
       0);

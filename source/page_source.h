@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cimg_config.h"
 #include "engine/conversion_settings.h"
 #include "source/archive_listing.h"
 #include "source/archive_page_stream.h"
@@ -24,13 +25,17 @@
 // the page reader decodes.
 bool IsArchivePageName(const std::string& name);
 
-// One page on its way to the converter, always in memory: the run decodes
-// `bytes` (DecodePageBytes(entry, ...)) and never reads a page file itself.
+// One page on its way to the converter, always in memory, in the form it
+// has: a page file's bytes as stored, which the run decodes
+// (DecodePageBytes(entry, ...)); or, where the source had to decode it
+// itself (a PDF's lossless image or rendering, a webtoon's cut), its pixels,
+// which go to the converter as they are. The run never reads a page file.
 struct SourcePage {
   int position = 0;       // in reading order, from 0
   std::string name;       // for messages: the file's path, or "archive (entry)"
   std::string entry;      // the file's or the entry's name: its extension picks the decoder
   std::vector<unsigned char> bytes;
+  VImage image;           // not empty: the page decoded, and no bytes
   std::optional<std::string> error;   // could not be read: the page fails with this
 };
 
@@ -58,8 +63,8 @@ class PageSource {
   static PageSource ForArchive(const std::string& archive);
   // A PDF's pages in the PDF's order, named "page-0001.jpg" and so on: a
   // page that is one image is handed over as that image, unchanged when it
-  // is a JPEG; any other page is rendered to a PNG covering `screen`
-  // (pdf_book.h). The same limits as an archive's: pages, bytes, pixels.
+  // is a JPEG, decoded when it is stored losslessly; any other page is
+  // rendered to an image covering `screen` (pdf_book.h). The same limits as an archive's: pages, bytes, pixels.
   static PageSource ForPdf(const std::string& pdf, PdfScreen screen);
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
   static PageSource ForBookFile(const std::string& path, PdfScreen screen);
@@ -70,7 +75,8 @@ class PageSource {
   PageSource WithPages(std::vector<SourcePage> pages) const;
   // The book read as a webtoon: every page read now, joined into one strip
   // and cut into pages of the screen's shape between panels
-  // (engine/webtoon_strip.h), each a PNG named "strip-0001.png" and so on.
+  // (engine/webtoon_strip.h), each handed over decoded, named
+  // "strip-0001.png" and so on.
   // A page that cannot be read is left out of the strip (PagesLeftOut says
   // which and why) and the rest joined; a book none of whose pages can be
   // read, or a strip over the pixel limit, leaves the book with Error() and
@@ -135,11 +141,13 @@ class PageSource {
 };
 
 // The first page of a book, for a preview, read as Feed reads it (the same
-// page-size limit). Throws std::runtime_error saying why when there is none
-// or it cannot be read.
+// page-size limit), as encoded bytes: a page the source decoded is encoded
+// as a PNG again, as its file would have been. Throws std::runtime_error
+// saying why when there is none or it cannot be read.
 struct PageBytes {
   std::string name;
   std::vector<unsigned char> bytes;
+  VImage image;  // as SourcePage::image; ReadFirstPage leaves it empty
 };
 // A book in one file (`isArchive`) may be a PDF, whose first page is
 // rendered to cover `screen` when it is not a single image.

@@ -110,6 +110,7 @@ PdfPage PdfPageReader::Read(int index) {
   if (extracted.image) {
     page.entry = PdfPageEntry(index, extracted.image->extension);
     page.bytes = std::move(extracted.image->bytes);
+    page.image = std::move(extracted.image->pixels);
     return page;
   }
   if (extracted.error) {
@@ -121,10 +122,8 @@ PdfPage PdfPageReader::Read(int index) {
   page.entry = PdfPageEntry(index, ".png");
   if (rendered.error) {
     page.error = std::move(rendered.error);
-  } else if (rendered.png.size() > kMaxPageBytes) {
-    page.error = PageTooLargeReason();
   } else {
-    page.bytes = std::move(rendered.png);
+    page.image = std::move(rendered.pixels);
   }
   return page;
 }

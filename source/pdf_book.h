@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cimg_config.h"
 #include "source/pdf_input.h"
 #include "source/pdf_render.h"
 
@@ -37,9 +38,12 @@ PdfListing ListPdf(const PdfInput& input);
 // what its bytes are ("page-0001.jpg", "page-0012.png").
 std::string PdfPageEntry(int index, const std::string& extension);
 
+// A JPEG comes as its bytes; a lossless image or a rendering as its pixels,
+// already decoded (a PNG of them would only be decoded again).
 struct PdfPage {
   std::string entry;
   std::vector<unsigned char> bytes;
+  VImage image;
   std::optional<std::string> error;  // qpdf's or poppler's words, or a limit's
 };
 
@@ -54,7 +58,8 @@ class PdfPageReader {
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const;
 
-  // Page `index`: its single image as stored, or its rendering as a PNG.
+  // Page `index`: its single image as stored (a JPEG) or as decoded, or its
+  // rendering.
   // Throws nothing but std::bad_alloc.
   PdfPage Read(int index);
 

@@ -13,7 +13,6 @@
 
 #include "engine/cimg_config.h"
 #include "engine/page_limits.h"
-#include "engine/png_writer.h"
 
 namespace {
 
@@ -135,6 +134,6 @@ RenderedPage PdfRenderer::Render(int index, PdfScreen screen) {
     }
   }
   RenderedPage rendered;
-  rendered.png = EncodePngPage(pixels);
+  rendered.pixels = std::move(pixels);
   return rendered;
 }
