@@ -143,8 +143,13 @@ class BookBuilder::Book {
       std::vector<VImage> outputs = ConvertPageImage(*m_setup.settings, *m_setup.palette,
                                                      std::move(decoded.image), page.name);
       for (std::size_t k = 0; k < outputs.size(); ++k) {
-        const std::vector<unsigned char> png = EncodePngPage(outputs[k], m_setup.pageFormat);
-        BookPage out{std::string(png.begin(), png.end()), outputs[k].width(), outputs[k].height()};
+        EncodedPngPage png = EncodePngPageWithLayout(outputs[k], m_setup.pageFormat);
+        BookPage out;
+        out.bytes.assign(png.bytes.begin(), png.bytes.end());
+        out.width = outputs[k].width();
+        out.height = outputs[k].height();
+        // pngcrush lays a page out its own way: the writer reads the crushed one.
+        if (!m_crushing) out.layout = std::move(png.layout);
         if (m_crushing) {
           const std::string file = JoinPath(
               m_setup.crushFolder,

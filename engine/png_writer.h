@@ -6,6 +6,7 @@
 
 #include "engine/cimg_config.h"
 #include "engine/output_file.h"
+#include "engine/png_layout.h"
 
 enum class PngRowFilter { kNone, kSub, kUp, kAverage, kPaeth, kAdaptive };
 enum class ZlibStrategy { kDefault, kFiltered, kHuffmanOnly, kRle };
@@ -46,5 +47,12 @@ void WritePngPage(const VImage& page, const std::string& path, const PngPageForm
 
 // The same PNG bytes, in memory.
 std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format = {});
+
+// The same PNG bytes with the layout the writer chose for them.
+struct EncodedPngPage {
+  std::vector<unsigned char> bytes;
+  PngPageLayout layout;
+};
+EncodedPngPage EncodePngPageWithLayout(const VImage& page, const PngPageFormat& format = {});
 
 #endif
