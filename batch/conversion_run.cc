@@ -284,10 +284,14 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
                               PendingBook& pending) {
   const std::string& sourcePath = pending.sourcePath;
   const std::string& relativePath = pending.relativePath;
+  const PdfScreen screen{m_settings.deviceWidth, m_settings.deviceHeight};
+  // The scan's listing of a book file serves while the file is unchanged:
+  // the file is then read once more, for its pages.
+  const bool scanned = item.IsArchive() && item.Listing() && item.Listing()->StillAsListed();
   pending.source = std::make_unique<PageSource>(
-      item.IsArchive()
-          ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
-          : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
+      scanned ? item.Listing()->ForScreen(screen)
+      : item.IsArchive() ? PageSource::ForBookFile(sourcePath, screen)
+                         : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
   // Pages the source lists now, to set against the scan's count before a
   // webtoon's strip is cut into pages of the screen's shape.
   const int listed = pending.source->PageCount();

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 
+#include <algorithm>
 #include <set>
 
 #include "source/archive_entry_rules.h"
@@ -16,6 +17,26 @@ ArchiveContents Refused(std::string reason) {
   return contents;
 }
 
+// The current entry's data, at most `limit` bytes and one more, so that a
+// caller can tell an entry over its limit whatever its header said.
+ArchiveEntryRead ReadEntryData(archive* reader, const ArchiveEntryInfo& entry, std::uint64_t limit) {
+  ArchiveEntryRead read;
+  read.entry = entry;
+  char chunk[16 * 1024];
+  while (read.bytes.size() <= limit) {
+    const la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      read.bytes.clear();
+      read.error = ArchiveErrorText(reader);
+      break;
+    }
+    const std::size_t room = static_cast<std::size_t>(limit + 1 - read.bytes.size());
+    read.bytes.append(chunk, std::min(static_cast<std::size_t>(got), room));
+  }
+  return read;
+}
+
 }  // namespace
 
 ArchiveContents ListArchive(const std::string& archivePath,
@@ -25,6 +46,12 @@ ArchiveContents ListArchive(const std::string& archivePath,
 
 ArchiveContents ListArchive(const ArchiveInput& input,
                             const std::function<bool(const std::string&)>& isPageName) {
+  return ListArchive(input, isPageName, {});
+}
+
+ArchiveContents ListArchive(const ArchiveInput& input,
+                            const std::function<bool(const std::string&)>& isPageName,
+                            const ArchiveEntriesToRead& toRead) {
   OpenedArchive opened = OpenArchive(input);
   if (!opened.reader) return Refused(*opened.error);
   archive* reader = opened.reader.get();
@@ -62,6 +89,9 @@ ArchiveContents ListArchive(const ArchiveInput& input,
       std::string pageName = NormalizeEntryName(facts.name);
       if (pageNames.insert(pageName).second) {
         contents.pages.push_back({std::move(pageName), facts.size, index});
+        if (toRead.wanted && toRead.wanted(contents.pages.back())) {
+          contents.read.push_back(ReadEntryData(reader, contents.pages.back(), toRead.byteLimit));
+        }
       } else {
         contents.remarks.push_back({storedName, "a second entry of the same name: only the first is read"});
       }

@@ -1,5 +1,7 @@
 #include "source/page_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -48,6 +50,28 @@ std::optional<std::string> FindComicInfoFile(const std::string& folder) {
   return found;
 }
 
+// An archive's ComicInfo.xml, `entry`, as the listing read it.
+ComicInfoFile ArchiveComicInfo(const std::string& archive, const ArchiveEntryInfo& entry,
+                               const std::vector<ArchiveEntryRead>& read) {
+  ComicInfoFile file;
+  file.name = archive + " (" + entry.path + ")";
+  const auto found = std::find_if(read.begin(), read.end(), [&entry](const ArchiveEntryRead& r) {
+    return r.entry.index == entry.index;
+  });
+  if (entry.size > kMaxComicInfoBytes) {
+    file.error = ComicInfoTooLargeReason();
+  } else if (found == read.end()) {
+    file.error = "the archive ends before it";
+  } else if (found->error) {
+    file.error = found->error;
+  } else if (found->bytes.size() > kMaxComicInfoBytes) {  // its header said less
+    file.error = ComicInfoTooLargeReason();
+  } else {
+    file.bytes = found->bytes;
+  }
+  return file;
+}
+
 }  // namespace
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
@@ -67,17 +91,31 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   PageSource source;
   source.m_path = archive;
   source.m_archive = true;
-  // ComicInfo.xml is listed beside the pages, then taken out of them.
-  ArchiveContents contents = ListArchive(archive, [](const std::string& name) {
-    return IsArchivePageName(name) || IsComicInfoName(name);
-  });
+  source.m_listedState = StateOf(archive);
+  // ComicInfo.xml is listed beside the pages, then taken out of them; the
+  // first at the root, in archive order, is read on the way, so that the
+  // archive is read only once more, for its pages.
+  bool comicInfoFound = false;
+  ArchiveEntriesToRead comicInfo;
+  comicInfo.byteLimit = kMaxComicInfoBytes;
+  comicInfo.wanted = [&comicInfoFound](const ArchiveEntryInfo& entry) {
+    if (comicInfoFound || entry.path.find('/') != std::string::npos || !IsComicInfoName(entry.path)) {
+      return false;
+    }
+    comicInfoFound = true;
+    return entry.size <= kMaxComicInfoBytes;
+  };
+  ArchiveContents contents = ListArchive(
+      ArchiveInput::File(archive),
+      [](const std::string& name) { return IsArchivePageName(name) || IsComicInfoName(name); },
+      comicInfo);
   const auto comicInfos = std::stable_partition(
       contents.pages.begin(), contents.pages.end(), [](const ArchiveEntryInfo& entry) {
         return !IsComicInfoName(entry.path.substr(entry.path.rfind('/') + 1));
       });
   for (auto it = comicInfos; it != contents.pages.end(); ++it) {
     if (it->path.find('/') == std::string::npos) {
-      source.m_comicInfoEntry = *it;  // in archive order: the first at the root
+      source.m_comicInfo = ArchiveComicInfo(archive, *it, contents.read);
       break;
     }
   }
@@ -95,7 +133,7 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   if (source.m_error) {
     source.m_names.clear();
     source.m_entries.clear();
-    source.m_comicInfoEntry.reset();
+    source.m_comicInfo.reset();
   }
   return source;
 }
@@ -119,25 +157,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
     }
     return file;
   }
-  if (!m_comicInfoEntry) return std::nullopt;
-  file.name = m_path + " (" + m_comicInfoEntry->path + ")";
-  if (m_comicInfoEntry->size > kMaxComicInfoBytes) {
-    file.error = ComicInfoTooLargeReason();
-    return file;
-  }
-  // The stream keeps the archive's limits on the way there and on the entry.
-  ArchivePageStream stream(m_path, {*m_comicInfoEntry});
-  std::optional<ArchivePageData> data = stream.Next();
-  if (!data) {
-    file.error = "the archive ends before it";
-  } else if (data->error) {
-    file.error = std::move(data->error);
-  } else if (data->bytes.size() > kMaxComicInfoBytes) {  // its header said less
-    file.error = ComicInfoTooLargeReason();
-  } else {
-    file.bytes.assign(data->bytes.begin(), data->bytes.end());
-  }
-  return file;
+  return m_comicInfo;
 }
 
 PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
@@ -145,6 +165,7 @@ PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
   source.m_path = pdf;
   source.m_pdf = true;
   source.m_screen = screen;
+  source.m_listedState = StateOf(pdf);
   PdfListing listing = ListPdf(PdfInput::File(pdf));
   source.m_remarks = std::move(listing.remarks);
   source.m_error = std::move(listing.error);
@@ -157,6 +178,38 @@ PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
 
 PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
   return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
+}
+
+bool PageSource::FileState::operator==(const FileState& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified == other.modified && changed == other.changed;
+}
+
+std::optional<PageSource::FileState> PageSource::StateOf(const std::string& path) {
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  FileState state;
+  state.device = static_cast<std::uint64_t>(facts.st_dev);
+  state.inode = static_cast<std::uint64_t>(facts.st_ino);
+  state.size = static_cast<std::uint64_t>(facts.st_size);
+  state.modified = nanoseconds(facts.st_mtim);
+  state.changed = nanoseconds(facts.st_ctim);
+  return state;
+}
+
+bool PageSource::StillAsListed() const {
+  if (m_inMemory || (!m_archive && !m_pdf) || !m_listedState) return false;
+  const std::optional<FileState> now = StateOf(m_path);
+  return now && *now == *m_listedState;
+}
+
+PageSource PageSource::ForScreen(PdfScreen screen) const {
+  PageSource source = *this;
+  source.m_screen = screen;
+  return source;
 }
 
 PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {

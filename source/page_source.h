@@ -69,6 +69,16 @@ class PageSource {
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
   static PageSource ForBookFile(const std::string& path, PdfScreen screen);
 
+  // A book in one file is listed once, when the tree is scanned, and that
+  // listing (the ComicInfo.xml of an archive with it) serves the run, which
+  // then reads only the pages. It serves while the file is the one listed,
+  // unchanged since: the same file (device and inode), size, and times of
+  // the last change of its data and of the file. A folder's listing is
+  // never kept, as its pages are files of their own.
+  bool StillAsListed() const;
+  // The same listing, a PDF's pages rendered to cover `screen`.
+  PageSource ForScreen(PdfScreen screen) const;
+
   // The same book with `pages` (held in memory, positions 0, 1, ... in
   // order) in place of its own: its ComicInfo.xml, remarks and not-pages
   // stay the book's.
@@ -96,12 +106,12 @@ class PageSource {
   // A webtoon's pages that could not be read (AsWebtoon), in reading order.
   const std::vector<UnreadPage>& PagesLeftOut() const { return m_leftOut; }
 
-  // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
-  // std::nullopt when the book has none. Found when the book is listed: in
-  // an archive, the entry ComicInfo.xml at its root (any case; one in an
-  // inner folder describes something else and is ignored); in a folder, the
-  // regular file ComicInfo.xml (any case) beside the pages. An archive is
-  // read up to that entry, within the archive's expansion limit.
+  // The book's ComicInfo.xml, at most kMaxComicInfoBytes: std::nullopt when
+  // the book has none. Found when the book is listed: in an archive, the
+  // entry ComicInfo.xml at its root (any case; one in an inner folder
+  // describes something else and is ignored), read with the listing; in a
+  // folder, the regular file ComicInfo.xml (any case) beside the pages,
+  // read now.
   std::optional<ComicInfoFile> ReadComicInfo() const;
 
   // Reads every page and hands it to `deliver` once, in reading order,
@@ -135,9 +145,17 @@ class PageSource {
   std::vector<std::string> m_notPages;
   std::vector<std::string> m_remarks;
   std::vector<UnreadPage> m_leftOut;  // webtoons
-  std::optional<ArchiveEntryInfo> m_comicInfoEntry;  // archives
-  std::optional<std::string> m_comicInfoFile;        // folders: its name
+  std::optional<ComicInfoFile> m_comicInfo;   // archives: as the listing read it
+  std::optional<std::string> m_comicInfoFile;  // folders: its name
   std::optional<std::string> m_error;
+  // Books in one file: the file as it was just before it was listed.
+  struct FileState {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileState& other) const;
+  };
+  static std::optional<FileState> StateOf(const std::string& path);
+  std::optional<FileState> m_listedState;
 };
 
 // The first page of a book, for a preview, read as Feed reads it (the same
