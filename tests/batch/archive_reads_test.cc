@@ -2,9 +2,6 @@
 // (inotify's IN_OPEN), outside the program: the scan lists it and takes its
 // ComicInfo.xml on the way, the run reads its pages; twice in all. A file
 // changed after the scan is listed again, and its new pages converted.
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -19,6 +16,7 @@
 #include "batch/conversion_run.h"
 #include "batch/scan_folder_tree.h"
 #include "batch_test_support.h"
+#include "open_counter.h"
 #include "tests/source/archive_test_support.h"
 
 namespace {
@@ -38,46 +36,6 @@ class QuietObserver : public RunObserver {
   void OnRunFinished(const RunSummary&) override {}
 
   std::vector<RunProblem> problems;
-};
-
-// Counts the opens of each watched file from the moment it is watched.
-// inotify merges an event into the one before it when both are the same,
-// so the closes and reads are watched too: they stand between two opens.
-class OpenCounter {
- public:
-  OpenCounter() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~OpenCounter() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  OpenCounter(const OpenCounter&) = delete;
-  OpenCounter& operator=(const OpenCounter&) = delete;
-
-  bool Watch(const std::string& path) {
-    const int watch =
-        inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_ACCESS);
-    if (watch < 0) return false;
-    m_paths[watch] = path;
-    return true;
-  }
-
-  // The opens so far, by path: an event is queued by the open itself, so
-  // every open before this call is in.
-  std::map<std::string, int> Opens() {
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (ssize_t got; (got = read(m_fd, buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->mask & IN_OPEN) ++m_opens[m_paths[event->wd]];
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return m_opens;
-  }
-
- private:
-  int m_fd;
-  std::map<int, std::string> m_paths;
-  std::map<std::string, int> m_opens;
 };
 
 std::string ComicInfo(const std::string& title) {
@@ -166,7 +124,7 @@ TEST(ArchiveReads, ABookFileIsOpenedTwiceOnceForItsListingAndComicInfoOnceForIts
     ASSERT_EQ(std::getenv("CI"), nullptr) << corpus << " is missing";
   }
 
-  OpenCounter counter;
+  test_support::OpenCounter counter;
   for (const Book& book : books) ASSERT_TRUE(counter.Watch(source + "/" + book.file)) << book.file;
   const FolderScan scan = ScanFolderTree(source);
   const RunRequest request = Request(source, temp / "Out", scan.imageCount);
@@ -211,7 +169,7 @@ TEST(ArchiveReads, ABookFileChangedSinceTheScanIsListedAgain) {
   std::vector<TestEntry> entries = {pages[2], pages[3], pages[0], {"ComicInfo.xml", ComicInfo("Later")}};
   WriteText(book, ArchiveBytes("zip", entries));
 
-  OpenCounter counter;
+  test_support::OpenCounter counter;
   ASSERT_TRUE(counter.Watch(book));
   const RunRequest request = Request(source, temp / "Out", scan.imageCount);
   QuietObserver observer;
