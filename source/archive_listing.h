@@ -9,8 +9,11 @@
 
 #include "source/archive_input.h"
 
-// The pages of a comic archive, from its headers alone: nothing is expanded,
-// so a library of a thousand archives can be scanned at start.
+// The pages of a comic archive, from its headers: nothing is expanded but
+// the few small entries a caller asks to read on the way (a ComicInfo.xml),
+// so a library of a thousand archives can be scanned at start. In a solid
+// archive (7z, solid RAR) such an entry is reached only by expanding what is
+// stored before it.
 
 struct ArchiveEntryInfo {
   std::string path;         // the entry's name, '/'-separated, "./" dropped; never a disk path
