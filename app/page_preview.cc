@@ -86,7 +86,7 @@ PageBytes FirstStripPage(const BookPlan& plan, const std::string& bookPath, Page
   }
   std::optional<PageBytes> first;
   strip.Feed([&first](SourcePage page) {
-    first = PageBytes{page.entry, std::move(page.bytes)};
+    first = PageBytes{page.entry, std::move(page.bytes), std::move(page.image)};
     return false;
   });
   if (!first) throw std::runtime_error("the book has no pages");
@@ -131,8 +131,9 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     preview.warnings = std::move(decoded.warnings);
     preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
     if (settings.webtoon) {
-      const PageBytes cut = FirstStripPage(*plan, request.bookPath, preview);
-      decoded = DecodePageBytes(cut.name, cut.bytes.data(), cut.bytes.size());
+      PageBytes cut = FirstStripPage(*plan, request.bookPath, preview);
+      decoded = cut.image.is_empty() ? DecodePageBytes(cut.name, cut.bytes.data(), cut.bytes.size())
+                                     : DecodedPage{std::move(cut.image), {}};
     }
     AddOutputs(settings, std::move(decoded), request.pictureSize, preview);
   } catch (const std::exception& error) {

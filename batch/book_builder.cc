@@ -119,17 +119,27 @@ class BookBuilder::Book {
     std::vector<RunProblem> problems;
     try {
       if (page.error) throw PageError(page.name, *page.error);
-      DecodedPage decoded = DecodePageBytes(page.entry, page.bytes.data(), page.bytes.size());
-      page.bytes = {};  // the decoded image is all that is needed now
+      DecodedPage decoded;
+      if (page.image.is_empty()) {
+        decoded = DecodePageBytes(page.entry, page.bytes.data(), page.bytes.size());
+        page.bytes = {};  // the decoded image is all that is needed now
+      } else {
+        decoded.image = std::move(page.image);  // the source decoded it
+      }
       for (const std::string& warning : decoded.warnings) {
         problems.push_back({RunProblem::Kind::PageWarning, page.name, warning});
       }
       std::vector<VImage> outputs = ConvertPageImage(*m_setup.settings, *m_setup.palette,
                                                      std::move(decoded.image), page.name);
       for (const VImage& output : outputs) {
-        const std::vector<unsigned char> png = EncodePngPage(output, m_setup.pageFormat);
-        result.outputs.push_back(
-            {std::string(png.begin(), png.end()), output.width(), output.height()});
+        EncodedPngPage png = EncodePngPageWithLayout(output, m_setup.pageFormat);
+        BookPage out;
+        out.bytes.assign(png.bytes.begin(), png.bytes.end());
+        out.width = output.width();
+        out.height = output.height();
+        // The crushing step drops it: pngcrush lays a page out its own way.
+        out.layout = std::move(png.layout);
+        result.outputs.push_back(std::move(out));
       }
     } catch (const std::exception& error) {
       result.failed = true;

@@ -19,9 +19,12 @@ std::string ListedNames(const std::vector<std::string>& names) {
 
 PageSource OpenSource(const BookPlanRequest& request) {
   const ConversionSettings& settings = *request.settings;
+  const PdfScreen screen{settings.deviceWidth, settings.deviceHeight};
+  if (request.bookFile && request.listing && request.listing->StillAsListed()) {
+    return request.listing->ForScreen(screen, request.disk);
+  }
   return request.bookFile
-             ? PageSource::ForBookFile(request.path, {settings.deviceWidth, settings.deviceHeight},
-                                       request.disk)
+             ? PageSource::ForBookFile(request.path, screen, request.disk)
              : PageSource::ForFolder(request.path, settings.allImageTypes, request.disk);
 }
 

@@ -26,6 +26,10 @@ struct BookPlanRequest {
   BookFormat format = BookFormat::kFolder;
   const ConversionSettings* settings = nullptr;  // the run's
   Disk* disk = nullptr;    // what the book is read through; null: the real file system
+  // The book file as the scan listed it, if it was: while the file is
+  // unchanged since, that listing (with its ComicInfo.xml) serves, and the
+  // file is read once more, for its pages.
+  const PageSource* listing = nullptr;
 };
 
 struct BookPlan {

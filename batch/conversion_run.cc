@@ -279,7 +279,8 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   // cut now. A stop on the way leaves the book unbegun, as a stop before it
   // would.
   std::optional<BookPlan> plan =
-      PlanBook({pending.sourcePath, item.IsArchive(), baseName, m_format, &m_settings, &m_disk},
+      PlanBook({pending.sourcePath, item.IsArchive(), baseName, m_format, &m_settings, &m_disk,
+                item.Listing().get()},
                [this] { return m_flags.Halted(); });
   if (!plan) return;
   pending.plan = std::make_unique<BookPlan>(std::move(*plan));

@@ -22,8 +22,9 @@ void StagedPages::Add(const BookPage& page, const PageOrigin& origin) {
   // Its place in the source's reading order and the source's own name for it.
   std::string called = "page " + std::to_string(origin.position + 1);
   if (origin.parts > 1) called += ", part " + std::to_string(origin.part + 1);
-  m_pages.push_back({file, {"", page.width, page.height, page.number},
-                     called + " (" + *origin.name + ")"});
+  // pngcrush lays the page out its own way: the writer is told no layout.
+  BookPage staged{"", page.width, page.height, page.number, std::nullopt};
+  m_pages.push_back({file, std::move(staged), called + " (" + *origin.name + ")"});
 }
 
 namespace {

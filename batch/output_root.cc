@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -228,9 +229,8 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   if (Unprovable(book)) return false;
   const bool bookFile = book.content.size() == 1 && book.content[0].name.empty();
   if (bookFile) {
-    FileDigest digest;
     return entry.kind == DiskEntry::Kind::kFile && entry.size == book.content[0].digest.size &&
-           DigestFile(m_disk, path, digest) == 0 && digest == book.content[0].digest;
+           HasDigest(path, entry, book.content[0].digest);
   }
   if (entry.kind != DiskEntry::Kind::kFolder) return false;
   std::vector<std::string> names;
@@ -238,12 +238,37 @@ bool OutputRoot::Matches(const std::string& path, const RecordedBook& book) {
   for (const BookFileRecord& file : book.content) {
     const std::string filePath = JoinPath(path, file.name);
     DiskEntry fileEntry;
-    FileDigest digest;
     if (m_disk.Stat(filePath, fileEntry) != 0 || fileEntry.kind != DiskEntry::Kind::kFile ||
-        fileEntry.size != file.digest.size || DigestFile(m_disk, filePath, digest) != 0 ||
-        digest != file.digest) {
+        fileEntry.size != file.digest.size || !HasDigest(filePath, fileEntry, file.digest)) {
       return false;
     }
+  }
+  return true;
+}
+
+// `entry` is what Stat said of `path` just now. A file modified in the last
+// seconds may still be being written within one tick of the file system's
+// clock, which its time would not show: such a file is hashed every time.
+bool OutputRoot::HasDigest(const std::string& path, const DiskEntry& entry,
+                           const FileDigest& digest) {
+  const std::pair<dev_t, ino_t> key{entry.device, entry.inode};
+  const auto known = m_hashed.find(key);
+  if (known != m_hashed.end() && known->second.size == entry.size &&
+      known->second.modified == entry.modified && known->second.digest == digest) {
+    return true;
+  }
+  FileDigest found;
+  if (DigestFile(m_disk, path, found) != 0 || found != digest) return false;
+  // Kept only when the file did not change while it was read.
+  constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  DiskEntry after;
+  if (entry.inode != 0 && entry.modified != 0 && entry.modified < now - kSettledNanoseconds &&
+      m_disk.Stat(path, after) == 0 && after.device == entry.device &&
+      after.inode == entry.inode && after.size == entry.size && after.modified == entry.modified) {
+    m_hashed[key] = {entry.size, entry.modified, digest};
   }
   return true;
 }

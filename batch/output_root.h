@@ -94,6 +94,7 @@ class OutputRoot {
 
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
+  bool HasDigest(const std::string& path, const DiskEntry& entry, const FileDigest& digest);
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
   bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
@@ -133,6 +134,16 @@ class OutputRoot {
   std::set<std::string> m_written;       // names published by this run
   // Source paths whose books this run published, and the names they took.
   std::map<std::string, std::string> m_writtenPaths;
+  // Files found to hold a recorded digest, by device and inode, with the
+  // size and modification time they had: a book about to be replaced was
+  // hashed when its name was chosen and is not read again when the
+  // exchange is checked, unless it changed in between.
+  struct HashedFile {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    FileDigest digest;
+  };
+  std::map<std::pair<dev_t, ino_t>, HashedFile> m_hashed;
   bool m_full = false;  // the record met a full file system
   bool m_lost = false;  // the root was removed or replaced during the run
   int m_pruned = 0;

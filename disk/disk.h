@@ -28,6 +28,7 @@ struct DiskEntry {
   std::uint64_t size = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  std::int64_t modified = 0;  // the data's last change, in nanoseconds since 1970
 };
 
 // What tells a file or folder from every other, now and later. Device and

@@ -122,6 +122,7 @@ void Describe(const struct stat& info, DiskEntry& entry) {
   entry.size = static_cast<std::uint64_t>(info.st_size);
   entry.device = info.st_dev;
   entry.inode = info.st_ino;
+  entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cimg_config.h"
+#include "engine/png_layout.h"
 
 enum class PngRowFilter { kNone, kSub, kUp, kAverage, kPaeth, kAdaptive };
 enum class ZlibStrategy { kDefault, kFiltered, kHuffmanOnly, kRle };
@@ -48,5 +49,12 @@ void EncodePngPage(const VImage& page, const PngPageFormat& format, const std::s
 
 // The same PNG bytes, in memory.
 std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format = {});
+
+// The same PNG bytes with the layout the writer chose for them.
+struct EncodedPngPage {
+  std::vector<unsigned char> bytes;
+  PngPageLayout layout;
+};
+EncodedPngPage EncodePngPageWithLayout(const VImage& page, const PngPageFormat& format = {});
 
 #endif

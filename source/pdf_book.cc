@@ -143,6 +143,7 @@ PdfPage PdfPageReader::ReadPage(int index) {
   if (extracted.image) {
     page.entry = PdfPageEntry(index, extracted.image->extension);
     page.bytes = std::move(extracted.image->bytes);
+    page.image = std::move(extracted.image->pixels);
     return page;
   }
   if (extracted.error) {
@@ -154,10 +155,8 @@ PdfPage PdfPageReader::ReadPage(int index) {
   page.entry = PdfPageEntry(index, ".png");
   if (rendered.error) {
     page.error = std::move(rendered.error);
-  } else if (rendered.png.size() > kMaxPageBytes) {
-    page.error = PageTooLargeReason();
   } else {
-    page.bytes = std::move(rendered.png);
+    page.image = std::move(rendered.pixels);
   }
   return page;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cimg_config.h"
 #include "source/pdf_input.h"
 #include "source/pdf_render.h"
 
@@ -38,9 +39,12 @@ PdfListing ListPdf(const PdfInput& input);
 // what its bytes are ("page-0001.jpg", "page-0012.png").
 std::string PdfPageEntry(int index, const std::string& extension);
 
+// A JPEG comes as its bytes; a lossless image or a rendering as its pixels,
+// already decoded (a PNG of them would only be decoded again).
 struct PdfPage {
   std::string entry;
   std::vector<unsigned char> bytes;
+  VImage image;
   std::optional<std::string> error;  // qpdf's or poppler's words, or a limit's
 };
 
@@ -55,9 +59,10 @@ class PdfPageReader {
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const;
 
-  // Page `index`: its single image as stored, or its rendering as a PNG.
-  // Once a read of the file has failed, this page and every later one fail
-  // with the disk's words: what qpdf read around it is not the page.
+  // Page `index`: its single image as stored (a JPEG) or as decoded, or its
+  // rendering. Once a read of the file has failed, this page and every
+  // later one fail with the disk's words: what qpdf read around it is not
+  // the page.
   // Throws nothing but std::bad_alloc.
   PdfPage Read(int index);
 

@@ -15,7 +15,6 @@
 
 #include "engine/cimg_config.h"
 #include "engine/page_limits.h"
-#include "engine/png_writer.h"
 #include "source/source_disk.h"
 
 namespace {
@@ -169,6 +168,6 @@ RenderedPage PdfRenderer::Render(int index, PdfScreen screen) {
     }
   }
   RenderedPage rendered;
-  rendered.png = EncodePngPage(pixels);
+  rendered.pixels = std::move(pixels);
   return rendered;
 }

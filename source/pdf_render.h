@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cimg_config.h"
 #include "source/pdf_input.h"
 
 namespace poppler {
@@ -13,7 +14,7 @@ class document;
 }
 
 struct RenderedPage {
-  std::vector<unsigned char> png;
+  VImage pixels;  // RGB
   std::optional<std::string> error;  // poppler's words when it gives any
 };
 
@@ -29,7 +30,7 @@ class PdfRenderer {
   PdfRenderer(const PdfRenderer&) = delete;
   PdfRenderer& operator=(const PdfRenderer&) = delete;
 
-  // Page `index` (from 0, the PDF's order) as an RGB PNG at the resolution
+  // Page `index` (from 0, the PDF's order) as an RGB image at the resolution
   // at which it covers `screen` (at least its width and at least its
   // height, the page's shape kept, seen as it is shown: /Rotate applied),
   // so the converter only ever shrinks it; never more than the engine's

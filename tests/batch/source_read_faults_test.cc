@@ -120,7 +120,9 @@ TEST_F(SourceReadFaults, AFailedReadFailsItsBookWithTheDisksWordsAndTheNextRunCo
     FaultyDisk counting(FaultyDisk::Fault(FaultyDisk::Call::kRead, 0, 0, false, false, source.where));
     ASSERT_TRUE(RunOn(counting));
     const int reads = counting.Calls(FaultyDisk::Call::kRead);
-    ASSERT_GE(reads, 2) << source.book << ": the book is not read through the disk";
+    // A book file the scan listed is read by the run once more, for its
+    // pages: a small one in a single read.
+    ASSERT_GE(reads, 1) << source.book << ": the book is not read through the disk";
     ASSERT_FALSE(BookOf(expected, source.book, true).empty()) << source.book;
 
     for (int nth = 1; nth <= reads; ++nth) {

@@ -56,10 +56,12 @@ TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder)
     EXPECT_EQ(pages[i].position, static_cast<int>(i));
     EXPECT_EQ(pages[i].entry, "strip-000" + std::to_string(i + 1) + ".png");
     EXPECT_FALSE(pages[i].error);
-    const VImage page = DecodePageBytes(pages[i].entry, pages[i].bytes.data(), pages[i].bytes.size()).image;
+    // Cut from the decoded strip, the page reaches the converter decoded.
+    EXPECT_TRUE(pages[i].bytes.empty());
+    const VImage& page = pages[i].image;
     EXPECT_EQ(page.width(), 60);
     EXPECT_EQ(page.height(), 80);
-    EXPECT_EQ(pages[i].bytes, fed.back()[i].bytes) << i;
+    EXPECT_TRUE(pages[i].image == fed.back()[i].image) << i;
   }
 }
 
@@ -119,7 +121,10 @@ TEST(WebtoonSource, APageThatCannotBeReadIsLeftOutAndNamedAndTheRestIsCut) {
         << "named apart: " << cut.PagesLeftOut()[0].reason;
     const std::vector<SourcePage> pages = FeedAll(cut);
     ASSERT_EQ(pages.size(), alone.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].bytes, alone[i].bytes) << i;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      ASSERT_FALSE(pages[i].image.is_empty()) << i;
+      EXPECT_TRUE(pages[i].image == alone[i].image) << i;
+    }
   }
 
   std::filesystem::create_directories(temp / "none");
