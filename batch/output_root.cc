@@ -15,6 +15,9 @@ constexpr const char kStagingPrefix[] = ".vellora-staging-";
 // The holders of a book set aside while it is replaced: checked or not yet.
 constexpr const char kUncheckedHolder[] = ".check";
 constexpr const char kOwnHolder[] = ".aside";
+// The holder of a book checked as Vellora's and on its way out: it goes with
+// the staging folder, never back in place.
+constexpr const char kDroppedHolder[] = ".drop";
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -457,7 +460,8 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
     // brings out may be the user's (changed at the last moment), and a
     // crash before it is checked leaves it where the next run's Open puts
     // it back or keeps it (PutBackSetAside), never where staging is removed.
-    const std::string hold = StagingPath(++m_setAside, kUncheckedHolder);
+    const int number = ++m_setAside;
+    const std::string hold = StagingPath(number, kUncheckedHolder);
     int error = m_disk.MakeFolder(hold);
     if (error) return undo(target + ": can not be put in place: " + Reason(error), error);
     const std::string held = JoinPath(hold, name.name);
@@ -499,8 +503,7 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
           return changedMeanwhile();
         }
         placed = true;
-        // Left to the removal of the staging folder when it fails here.
-        RemoveTree(m_disk, drop);
+        DropOwnHolder(number);
       }
     }
   }
@@ -611,6 +614,18 @@ bool OutputRoot::PutBackSetAside(const std::string& staging) {
   return allSettled;
 }
 
+// A holder whose book was checked and is Vellora's, and goes: known as such
+// first, so that a removal cut short leaves nothing the next run takes for
+// the user's or puts back, then removed. Left to the removal of the staging
+// folder when it can not be.
+int OutputRoot::DropOwnHolder(int number) {
+  const std::string checked = StagingPath(number, kDroppedHolder);
+  if (const int error = m_disk.Rename(StagingPath(number, kUncheckedHolder), checked)) {
+    return error;
+  }
+  return RemoveTree(m_disk, checked);
+}
+
 // The user's book, swapped out by mistake and not swapped back: it goes back
 // into the root under a name of its own rather than away with the staging.
 bool OutputRoot::KeepAside(const std::string& staged, const std::string& name) {
@@ -680,7 +695,8 @@ void OutputRoot::SettleStaleBooks(bool prune) {
     // Stepped into the staging folder and checked again there, so nothing
     // that took its place in between is removed; in a holder of its own
     // under its name, which a crash leaves for the next run to put back.
-    const std::string hold = StagingPath(++m_setAside, kUncheckedHolder);
+    const int number = ++m_setAside;
+    const std::string hold = StagingPath(number, kUncheckedHolder);
     const std::string taken = JoinPath(hold, book.name);
     int error = m_disk.MakeFolder(hold);
     if (!error) error = MoveToFreeName(m_disk, path, taken);
@@ -707,7 +723,7 @@ void OutputRoot::SettleStaleBooks(bool prune) {
     }
     m_record.RemoveBook(book.name);
     changed.insert(book.name);
-    error = RemoveTree(m_disk, hold);
+    error = DropOwnHolder(number);
     m_report({RunProblem::Kind::StaleBook, path,
               why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
                            : "; removed")});

@@ -100,6 +100,7 @@ class OutputRoot {
   bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
+  int DropOwnHolder(int number);
   bool KeepAside(const std::string& staged, const std::string& name);
   enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };
   Replaced ReplaceBySteps(const std::string& staged, const std::string& name,
