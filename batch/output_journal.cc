@@ -56,15 +56,18 @@ bool ApplyChange(const std::vector<std::string>& fields, OutputRecord& record) {
 int OutputJournal::Begin(Disk& disk, const std::string& outputRoot,
                          const std::string& recordText) {
   End();
+  const std::string path = JoinPath(outputRoot, kFileName);
   std::unique_ptr<WritableFile> file;
-  if (const int error = disk.Create(JoinPath(outputRoot, kFileName), file)) return error;
+  if (const int error = disk.Create(path, file)) return error;
   m_file = std::move(file);
-  if (const int error = Append(std::string(kHeader) + '\t' + Check(recordText))) {
-    End();
-    return error;
-  }
+  int error = Append(std::string(kHeader) + '\t' + Check(recordText));
   // Its name on the disk, before any change relies on it.
-  return disk.SyncFolder(outputRoot);
+  if (!error) error = disk.SyncFolder(outputRoot);
+  if (error) {
+    End();
+    disk.RemoveFile(path);  // made just now, and holding no change
+  }
+  return error;
 }
 
 int OutputJournal::NoteBooks(const OutputRecord& record, const std::string& name) {

@@ -143,6 +143,8 @@ std::optional<std::string> OutputRoot::Open() {
     }
   }
   if (auto problem = MakeStaging()) {
+    int error = 0;
+    Fold(false, error);  // no journal left behind when it can be helped
     m_lock = OutputRootLock();
     return problem;
   }
