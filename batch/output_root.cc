@@ -458,55 +458,17 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
   };
   bool placed = false;
   if (name.replaces) {
-    // Swapped from a holder of its own under the book's name: what the swap
-    // brings out may be the user's (changed at the last moment), and a
-    // crash before it is checked leaves it where the next run's Open puts
-    // it back or keeps it (PutBackSetAside), never where staging is removed.
-    const int number = ++m_setAside;
-    const std::string hold = StagingPath(number, kUncheckedHolder);
-    int error = m_disk.MakeFolder(hold);
-    if (error) return undo(target + ": can not be put in place: " + Reason(error), error);
-    const std::string held = JoinPath(hold, name.name);
-    // Nothing is at `held`: a plain rename replaces nothing there.
-    if ((error = m_disk.Rename(staged, held))) {
-      m_disk.RemoveFolder(hold);
-      return undo(target + ": can not be put in place: " + Reason(error), error);
-    }
-    book = held;
-    drop = hold;
-    error = m_disk.Exchange(held, target);
-    if (RenameFlagsMissing(error)) {
-      switch (ReplaceBySteps(held, name.name, earlier, error)) {
-        case Replaced::kPlaced:
-          placed = true;
-          break;
-        case Replaced::kGone:
-          break;
-        case Replaced::kNotOurs:
-          RemoveTree(m_disk, drop);
-          return changedMeanwhile();
-        case Replaced::kFailed:
-          return undo(target + ": can not be put in place: " + Reason(error), error);
-      }
-    } else {
-      if (error && error != ENOENT) {
-        return undo(target + ": can not be put in place: " + Reason(error), error);
-      }
-      if (!error) {
-        // `held` now holds what was there: it goes only when it is ours.
-        if (!MatchesAny(held, earlier)) {
-          // Swapped back, `held` is the new book again and goes; kept aside,
-          // it holds the user's book until it is put back, and stays.
-          if (m_disk.Exchange(held, target) == 0) {
-            RemoveTree(m_disk, hold);
-          } else {
-            if (!KeepAside(held, name.name)) m_keepStaging = true;
-          }
-          return changedMeanwhile();
-        }
+    int error = 0;
+    switch (SwapIn(staged, name.name, earlier, book, drop, error)) {
+      case Replaced::kPlaced:
         placed = true;
-        DropOwnHolder(number);
-      }
+        break;
+      case Replaced::kGone:
+        break;
+      case Replaced::kNotOurs:
+        return changedMeanwhile();
+      case Replaced::kFailed:
+        return undo(target + ": can not be put in place: " + Reason(error), error);
     }
   }
   if (!placed) {
@@ -526,6 +488,50 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
   m_record.KeepOnly(name.name, content);
   SaveBooks(name.name);
   return std::nullopt;
+}
+
+// The new book swapped with the own book at `name`, from a holder of its
+// own under the book's name: what the swap brings out may be the user's
+// (changed at the last moment), and a crash before it is checked leaves it
+// where the next run's Open puts it back or keeps it (PutBackSetAside),
+// never where staging is removed. `book` and `drop` follow the new book and
+// what goes with it when it is not published. kGone: nothing is at `name`
+// any more, and the new book is still to take it.
+OutputRoot::Replaced OutputRoot::SwapIn(const std::string& staged, const std::string& name,
+                                        const std::vector<RecordedBook>& earlier,
+                                        std::string& book, std::string& drop, int& error) {
+  const std::string target = In(name);
+  const int number = ++m_setAside;
+  const std::string hold = StagingPath(number, kUncheckedHolder);
+  if ((error = m_disk.MakeFolder(hold))) return Replaced::kFailed;
+  const std::string held = JoinPath(hold, name);
+  // Nothing is at `held`: a plain rename replaces nothing there.
+  if ((error = m_disk.Rename(staged, held))) {
+    m_disk.RemoveFolder(hold);
+    return Replaced::kFailed;
+  }
+  book = held;
+  drop = hold;
+  error = m_disk.Exchange(held, target);
+  if (RenameFlagsMissing(error)) {
+    const Replaced replaced = ReplaceBySteps(held, name, earlier, error);
+    if (replaced == Replaced::kNotOurs) RemoveTree(m_disk, hold);
+    return replaced;
+  }
+  if (error) return error == ENOENT ? Replaced::kGone : Replaced::kFailed;
+  // `held` now holds what was there: it goes only when it is ours.
+  if (!MatchesAny(held, earlier)) {
+    // Swapped back, `held` is the new book again and goes; kept aside, it
+    // holds the user's book until it is put back, and stays.
+    if (m_disk.Exchange(held, target) == 0) {
+      RemoveTree(m_disk, hold);
+    } else if (!KeepAside(held, name)) {
+      m_keepStaging = true;
+    }
+    return Replaced::kNotOurs;
+  }
+  DropOwnHolder(number);
+  return Replaced::kPlaced;
 }
 
 // Where the file system cannot swap two names in one step (no renameat2

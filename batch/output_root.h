@@ -103,6 +103,9 @@ class OutputRoot {
   int DropOwnHolder(int number);
   bool KeepAside(const std::string& staged, const std::string& name);
   enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };
+  Replaced SwapIn(const std::string& staged, const std::string& name,
+                  const std::vector<RecordedBook>& earlier, std::string& book, std::string& drop,
+                  int& error);
   Replaced ReplaceBySteps(const std::string& staged, const std::string& name,
                           const std::vector<RecordedBook>& earlier, int& error);
   bool PutBackSetAside(const std::string& staging);
