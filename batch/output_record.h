@@ -32,14 +32,11 @@
 //   end
 // The "file" lines follow their book. The last line says the record is
 // whole: one cut short at a line's end is told from a whole one, and its
-// backup taken. Changes made since the record was last written whole are
-// in a journal beside it (OutputJournal), read together with it. Records of earlier versions are still read: version 2
+// backup taken. Records of earlier versions are still read: version 2
 // (no end line, device and inode alone) and version 1 (books without
-// content, which can not be proved unchanged: see OutputRoot).
-// A field of the record's text escaped, and back (nullopt: not escaped so).
-std::string EscapeRecordField(const std::string& field);
-std::optional<std::string> UnescapeRecordField(const std::string& field);
-
+// content, which can not be proved unchanged: see OutputRoot). Changes made
+// since the record was last written whole are in a journal beside it
+// (OutputJournal), which Load reads with it.
 struct RecordedBook {
   std::string name;           // the folder or book file in the output root
   SourceIdentity source;      // the run's source folder or archive
@@ -47,6 +44,10 @@ struct RecordedBook {
   DiskIdentity item;          // that folder or archive; inode 0 when not recorded
   BookContent content;        // empty: recorded by version 1
 };
+
+// A field of the record's text escaped, and back (nullopt: not escaped so).
+std::string EscapeRecordField(const std::string& field);
+std::optional<std::string> UnescapeRecordField(const std::string& field);
 
 class OutputRecord {
  public:
