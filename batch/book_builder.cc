@@ -131,14 +131,16 @@ class BookBuilder::Book {
       }
       std::vector<VImage> outputs = ConvertPageImage(*m_setup.settings, *m_setup.palette,
                                                      std::move(decoded.image), page.name);
-      for (const VImage& output : outputs) {
-        EncodedPngPage png = EncodePngPageWithLayout(output, m_setup.pageFormat);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EncodedPngPage png = EncodePngPageWithLayout(outputs[k], m_setup.pageFormat);
         BookPage out;
         out.bytes.assign(png.bytes.begin(), png.bytes.end());
-        out.width = output.width();
-        out.height = output.height();
+        out.width = outputs[k].width();
+        out.height = outputs[k].height();
         // The crushing step drops it: pngcrush lays a page out its own way.
         out.layout = std::move(png.layout);
+        // A landscape page split in two gives its halves first, in reading order.
+        if (outputs.size() >= 2 && k < 2) out.spreadHalf = static_cast<int>(k) + 1;
         result.outputs.push_back(std::move(out));
       }
     } catch (const std::exception& error) {

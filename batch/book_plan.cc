@@ -69,6 +69,9 @@ void ReadInfo(const BookPlanRequest& request, BookPlan& plan) {
   // source may still say the book reads right to left.
   plan.info.rightToLeft = request.settings->rightToLeft || plan.info.manga == "YesAndRightToLeft";
   plan.info.blackAndWhite = !request.settings->keepColorPictures;
+  plan.info.screenWidth = request.settings->deviceWidth;
+  plan.info.screenHeight = request.settings->deviceHeight;
+  plan.info.kindleBookType = request.settings->kindleBookType;
   plan.settings.rightToLeft = plan.info.rightToLeft;
 }
 

@@ -23,7 +23,7 @@ void StagedPages::Add(const BookPage& page, const PageOrigin& origin) {
   std::string called = "page " + std::to_string(origin.position + 1);
   if (origin.parts > 1) called += ", part " + std::to_string(origin.part + 1);
   // pngcrush lays the page out its own way: the writer is told no layout.
-  BookPage staged{"", page.width, page.height, page.number, std::nullopt};
+  BookPage staged{"", page.width, page.height, page.number, std::nullopt, page.spreadHalf};
   m_pages.push_back({file, std::move(staged), called + " (" + *origin.name + ")"});
 }
 

@@ -53,17 +53,17 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
   out.append(8, '\0');                    // 184-191
   PutU32(out, layout.fdst);               // 192
   PutU32(out, 1);                         // 196: one flow
-  PutU32(out, 1);                         // 200
-  PutU32(out, layout.fcis);               // 204
-  PutU32(out, 1);                         // 208
-  PutU32(out, layout.flis);               // 212
-  PutU32(out, 1);                         // 216
-  out.append(8, '\0');                    // 220-227
-  PutU32(out, kNone);                     // 228
-  PutU32(out, 0);                         // 232
-  PutU32(out, kNone);                     // 236
-  PutU32(out, 0);                         // 240: no trailing entries in text records
-  PutU32(out, kNone);                     // 244: no NCX
+  PutU32(out, layout.fcis);               // 200
+  PutU32(out, 1);                         // 204
+  PutU32(out, layout.flis);               // 208
+  PutU32(out, 1);                         // 212
+  out.append(8, '\0');                    // 216-223
+  PutU32(out, kNone);                     // 224: no SRCS
+  PutU32(out, 0);                         // 228
+  PutU32(out, kNone);                     // 232
+  PutU32(out, 0);                         // 236
+  PutU32(out, layout.trailingEntries);    // 240: what ends each text record
+  PutU32(out, layout.ncx);                // 244
   PutU32(out, layout.fragmentIndex);      // 248
   PutU32(out, layout.skeletonIndex);      // 252
   PutU32(out, kNone);                     // 256: no DATP

@@ -17,6 +17,10 @@ struct Kf8Layout {
   std::uint32_t flis = 0;
   std::uint32_t fcis = 0;
   std::uint32_t locale = 0;  // the MOBI language code; 0: not told
+  // What follows the text in each text record (the extra data flags); the
+  // KF8-only book has none.
+  std::uint32_t trailingEntries = 0;
+  std::uint32_t ncx = 0xFFFFFFFF;  // the navigation index; none by default
 };
 
 // The first record: the PalmDOC header (uncompressed text in 4096-byte

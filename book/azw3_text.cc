@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -50,13 +51,24 @@ std::vector<IndexTag> FragmentTags() {
   return {{2, 1, 0x01}, {3, 1, 0x02}, {4, 1, 0x04}, {6, 2, 0x08}};
 }
 
-Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages) {
+Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages,
+                 const Kf8PageLayout& layout) {
   Kf8Text out;
   const std::string name = AsciiXml(title);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const unsigned page = static_cast<unsigned>(i);
     const std::string w = std::to_string(pages[i].width);
     const std::string h = std::to_string(pages[i].height);
+    const bool onScreen = layout.screenWidth > 0 && layout.screenHeight > 0;
+    const std::string sw = onScreen ? std::to_string(layout.screenWidth) : w;
+    const std::string sh = onScreen ? std::to_string(layout.screenHeight) : h;
+    // A page smaller than the screen sits in its middle, at its own size.
+    std::string place;
+    if (onScreen) {
+      place = "position:absolute;left:" +
+              std::to_string(std::max(0, (layout.screenWidth - pages[i].width) / 2)) + "px;top:" +
+              std::to_string(std::max(0, (layout.screenHeight - pages[i].height) / 2)) + "px;";
+    }
     // Each page's elements get their own ids ("aid"), which the fragment
     // table's selector points at.
     const std::string bodyId = Base32(2 * page, 1);
@@ -64,15 +76,15 @@ Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + name +
-        "</title><meta name=\"viewport\" content=\"width=" + w + ", height=" + h +
-        "\"/></head><body aid=\"" + bodyId + "\" style=\"margin:0;padding:0;width:" + w +
-        "px;height:" + h + "px;\">";
+        "</title><meta name=\"viewport\" content=\"width=" + sw + ", height=" + sh +
+        "\"/></head><body aid=\"" + bodyId + "\" style=\"margin:0;padding:0;width:" + sw +
+        "px;height:" + sh + "px;\">";
     const std::string skeleton = head + "</body></html>";
     const std::string fragment =
-        "<div aid=\"" + divId + "\" style=\"margin:0;padding:0;width:" + w + "px;height:" + h +
-        "px;\"><img src=\"kindle:embed:" + Base32(page + 1, 4) + "?mime=image/png\" width=\"" + w +
-        "\" height=\"" + h + "\" style=\"display:block;margin:0;width:" + w + "px;height:" + h +
-        "px;\" alt=\"\"/></div>";
+        "<div aid=\"" + divId + "\" style=\"" + place + "margin:0;padding:0;width:" + w +
+        "px;height:" + h + "px;\"><img src=\"kindle:embed:" + Base32(page + 1, 4) + "?mime=" +
+        layout.mime + "\" width=\"" + w + "\" height=\"" + h +
+        "\" style=\"display:block;margin:0;width:" + w + "px;height:" + h + "px;\" alt=\"\"/></div>";
 
     const auto skeletonAt = static_cast<std::uint32_t>(out.text.size());
     out.skeletons.push_back({Padded(page, "SKEL"),

@@ -23,7 +23,17 @@ struct Kf8Text {
   IndexStrings fragmentSelectors;
 };
 
-Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages);
+// How the pages are laid out: on the page's own size (screen 0 x 0), or on
+// a screen of that size, each page centred on it at its pixel size; and
+// the images' type.
+struct Kf8PageLayout {
+  int screenWidth = 0;
+  int screenHeight = 0;
+  const char* mime = "image/png";
+};
+
+Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages,
+                 const Kf8PageLayout& layout = {});
 
 // The index tables' tags: the skeleton's fragment count and its position
 // and length; the fragment's selector (a string), file number, sequence

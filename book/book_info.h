@@ -12,6 +12,12 @@ struct BookInfo {
   std::string title;           // never the output name's "_2" suffix
   bool rightToLeft = false;    // manga: the reader turns pages leftwards
   bool blackAndWhite = true;
+  // The screen the book is made for (0: none set); a fixed-layout book
+  // lays every page out on it.
+  int screenWidth = 0;
+  int screenHeight = 0;
+  // A Kindle book's document type: "PDOC" (a personal document) or "EBOK".
+  std::string kindleBookType = "PDOC";
 
   // From ComicInfo 2.0, as the source states them (text, unescaped).
   std::string series;

@@ -20,6 +20,9 @@ struct BookPage {
   // nothing when they have changed since (pngcrush rewrites a page in its
   // own way), and a writer that needs to know reads the PNG itself.
   std::optional<PngPageLayout> layout;
+  // A split spread's halves: 1 for the half read first, 2 for the other;
+  // 0 for any other page.
+  int spreadHalf = 0;
 };
 
 #endif

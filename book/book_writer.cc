@@ -6,6 +6,7 @@
 #include "book/cbz_book.h"
 #include "book/epub_book.h"
 #include "book/folder_book_writer.h"
+#include "book/mobi_book.h"
 #include "book/pdf_book.h"
 
 std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const std::string& path,
@@ -23,6 +24,8 @@ std::unique_ptr<BookWriter> StartBookWriter(Disk& disk, BookFormat format, const
       return std::make_unique<PdfBookWriter>(disk, path, folderName, info);
     case BookFormat::kAzw3:
       return std::make_unique<Azw3BookWriter>(disk, path, folderName, info);
+    case BookFormat::kMobi:
+      return std::make_unique<MobiBookWriter>(disk, path, folderName, info);
     case BookFormat::kFolder:
       break;
   }

@@ -39,6 +39,7 @@ struct ConversionSettings {
   std::string levels = "off";          // auto: each page's paper to white, its ink to black
   double gamma = 1.0;                  // on the gray before quantizing; above 1 lightens
   std::string trim = "exact";          // tolerant: blank removal sees through specks and marks
+  std::string kindleBookType = "PDOC"; // a Kindle book is a personal document (PDOC) or a book (EBOK)
   bool webtoon = false;                // the pages are one long strip, cut anew between panels
 };
 

@@ -42,5 +42,8 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
   if (settings.trim != "exact" && settings.trim != "tolerant") {
     return "trim \"" + settings.trim + "\" is neither exact nor tolerant";
   }
+  if (settings.kindleBookType != "PDOC" && settings.kindleBookType != "EBOK") {
+    return "kindleBookType \"" + settings.kindleBookType + "\" is neither PDOC nor EBOK";
+  }
   return std::nullopt;
 }

@@ -20,6 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   time
   libpoppler-cpp-dev img2pdf
+  libmobi-tools
 )
 
 # Debian's npm, unless npm came with a nodejs package of another origin

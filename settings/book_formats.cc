@@ -13,6 +13,8 @@ std::vector<BookFormatRow> BuildBookFormats() {
       {BookFormat::kKepub, "kepub", "Kobo EPUB (kepub)", ".kepub.epub", true, false},
       // The text and index records come before the images.
       {BookFormat::kAzw3, "azw3", "Kindle book (AZW3)", ".azw3", true, true},
+      // KF7 and KF8 in one file, as a Kindle's library and reader want it.
+      {BookFormat::kMobi, "mobi", "Kindle book (MOBI, KF7+KF8)", ".mobi", true, true},
       // The page tree and the cross-reference table are written at the end.
       {BookFormat::kPdf, "pdf", "PDF", ".pdf", true, true},
   };

@@ -20,7 +20,7 @@
 // BookFormat, whose switch the compiler holds to the enum. A new format is
 // an enum value, a row below, and its writer there.
 
-enum class BookFormat { kFolder, kCbz, kEpub, kKepub, kAzw3, kPdf };
+enum class BookFormat { kFolder, kCbz, kEpub, kKepub, kAzw3, kMobi, kPdf };
 
 struct BookFormatRow {
   BookFormat format;
@@ -58,11 +58,11 @@ inline constexpr const char kAutoFormatLabel[] = "Automatic: the device's own fo
 BookFormat BookFormatOf(const std::string& id);
 
 // Every word output.format takes, "auto" first, joined as "a, b, c `last` d":
-// "auto, folder, cbz, epub, kepub, azw3 or pdf" with `last` "or".
+// "auto, folder, cbz, epub, kepub, azw3, mobi or pdf" with `last` "or".
 std::string FormatChoicesText(const char* last);
 
 // Why `id` is no output.format value, or nothing:
-// `format "mobi" is none of auto, folder, ... and pdf`.
+// `format "lit" is none of auto, folder, ... and pdf`.
 std::optional<std::string> CheckFormatSetting(const std::string& id);
 
 // One line per word --format takes, the table's rows and then "auto":

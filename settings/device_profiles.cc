@@ -11,57 +11,57 @@ std::vector<DeviceProfile> BuildDeviceProfiles() {
   return {
       // Amazon Kindle
       // pastebin.com/AM7bKNtp (2013 buyer's comparison): Kindle base 600 x 800.
-      {"kindle-5", 600, 800, false, "Kindle (5th generation, 2012)", "azw3"},
+      {"kindle-5", 600, 800, false, "Kindle (5th generation, 2012)", "mobi"},
       // goodreads.com "Tablet & e-Reader Display Resolution": Kindle Paperwhite 1024 x 758.
-      {"kindle-paperwhite-1", 758, 1024, false, "Kindle Paperwhite (2012)", "azw3"},
+      {"kindle-paperwhite-1", 758, 1024, false, "Kindle Paperwhite (2012)", "mobi"},
       // gist.github.com/sandersk/54df953353b62931e239: the Voyage's KF8 media
       // query, device-width 1072px, device-height 1448px.
-      {"kindle-voyage", 1072, 1448, false, "Kindle Voyage", "azw3"},
+      {"kindle-voyage", 1072, 1448, false, "Kindle Voyage", "mobi"},
       // ebookdetectives.com Kindle model table: Paperwhite 3 (7th generation) 1448 x 1072.
-      {"kindle-paperwhite-3", 1072, 1448, false, "Kindle Paperwhite 3 (2015)", "azw3"},
+      {"kindle-paperwhite-3", 1072, 1448, false, "Kindle Paperwhite 3 (2015)", "mobi"},
       // ebookdetectives.com: Kindle Basic 2 (8th generation) 800 x 600.
-      {"kindle-8", 600, 800, false, "Kindle (8th generation, 2016)", "azw3"},
+      {"kindle-8", 600, 800, false, "Kindle (8th generation, 2016)", "mobi"},
       // ebookdetectives.com: Kindle Oasis (8th generation) 1448 x 1072.
-      {"kindle-oasis-1", 1072, 1448, false, "Kindle Oasis (2016)", "azw3"},
+      {"kindle-oasis-1", 1072, 1448, false, "Kindle Oasis (2016)", "mobi"},
       // ebookdetectives.com: Kindle Oasis 2 (9th generation) 1680 x 1264.
-      {"kindle-oasis-2", 1264, 1680, false, "Kindle Oasis 2 (2017)", "azw3"},
+      {"kindle-oasis-2", 1264, 1680, false, "Kindle Oasis 2 (2017)", "mobi"},
       // ebookdetectives.com: Kindle Paperwhite 4 (10th generation) 1448 x 1072.
-      {"kindle-paperwhite-4", 1072, 1448, false, "Kindle Paperwhite 4 (2018)", "azw3"},
+      {"kindle-paperwhite-4", 1072, 1448, false, "Kindle Paperwhite 4 (2018)", "mobi"},
       // ebookdetectives.com: Kindle Basic 3 (10th generation) 800 x 600.
-      {"kindle-10", 600, 800, false, "Kindle (10th generation, 2019)", "azw3"},
+      {"kindle-10", 600, 800, false, "Kindle (10th generation, 2019)", "mobi"},
       // ebookdetectives.com: Kindle Kids (10th generation) 800 x 600.
-      {"kindle-kids-2019", 600, 800, false, "Kindle Kids Edition (2019)", "azw3"},
+      {"kindle-kids-2019", 600, 800, false, "Kindle Kids Edition (2019)", "mobi"},
       // ebookdetectives.com: Kindle Oasis 3 (10th generation) 1680 x 1264;
       // also github.com/asciidoctor/asciidoctor-epub3 PR 337 quoting Wikipedia.
-      {"kindle-oasis-3", 1264, 1680, false, "Kindle Oasis 3 (2019)", "azw3"},
+      {"kindle-oasis-3", 1264, 1680, false, "Kindle Oasis 3 (2019)", "mobi"},
       // goodereader.com "Kindle Paperwhite 11th gen vs 12th generation":
       // Paperwhite 5 (11th generation) 1236 x 1648.
-      {"kindle-paperwhite-5", 1236, 1648, false, "Kindle Paperwhite 5 (2021)", "azw3"},
+      {"kindle-paperwhite-5", 1236, 1648, false, "Kindle Paperwhite 5 (2021)", "mobi"},
       // comparisontabl.es/kindle-e-readers: Kindle 11, 1072 x 1448.
-      {"kindle-11", 1072, 1448, false, "Kindle (11th generation, 2022)", "azw3"},
+      {"kindle-11", 1072, 1448, false, "Kindle (11th generation, 2022)", "mobi"},
       // comparisontabl.es/kindle-e-readers: Kindle Scribe, 1860 x 2480.
-      {"kindle-scribe", 1860, 2480, false, "Kindle Scribe (2022)", "azw3"},
+      {"kindle-scribe", 1860, 2480, false, "Kindle Scribe (2022)", "mobi"},
       // github.com/ciromattia/kcc PR 1299 ("Paperwhite 12th Gen and Colorsoft
       // are actually 1272x1696", checked against device screenshots); the
       // 1264 x 1680 first reported repeated a blog's figure.
-      {"kindle-paperwhite-6", 1272, 1696, false, "Kindle Paperwhite 6 (2024)", "azw3"},
+      {"kindle-paperwhite-6", 1272, 1696, false, "Kindle Paperwhite 6 (2024)", "mobi"},
       // github.com/ciromattia/kcc PR 1299: the Colorsoft's gray layer is the
       // Paperwhite 6's, 1272 x 1696.
-      {"kindle-colorsoft", 1272, 1696, true, "Kindle Colorsoft (2024)", "azw3"},
+      {"kindle-colorsoft", 1272, 1696, true, "Kindle Colorsoft (2024)", "mobi"},
       // Amazon names it "Kindle (11th Generation) - 2024 Release" (its device
       // list, quoted in github.com/endoflife-date/endoflife.date PR 8552): the
       // 6 inch, 300 ppi Kindle 11 refreshed, whose panel comparisontabl.es
       // gives as 1072 x 1448.
-      {"kindle-11-2024", 1072, 1448, false, "Kindle (11th generation, 2024)", "azw3"},
+      {"kindle-11-2024", 1072, 1448, false, "Kindle (11th generation, 2024)", "mobi"},
       // igen.fr's test of the Kindle Scribe 2024: the 2022 Scribe in a new
       // chassis, the same 10.2 inch screen; comparisontabl.es: 1860 x 2480.
-      {"kindle-scribe-2024", 1860, 2480, false, "Kindle Scribe (2024)", "azw3"},
+      {"kindle-scribe-2024", 1860, 2480, false, "Kindle Scribe (2024)", "mobi"},
       // github.com/ciromattia/kcc issue 1216 and PR 1217: the 2025 Scribe's
       // new resolution, 2648 x 1986.
-      {"kindle-scribe-2025", 1986, 2648, false, "Kindle Scribe (2025)", "azw3"},
+      {"kindle-scribe-2025", 1986, 2648, false, "Kindle Scribe (2025)", "mobi"},
       // github.com/ciscoriordan/kindling issue 59, checked against KCC's
       // table: Scribe Colorsoft 1986 x 2648.
-      {"kindle-scribe-colorsoft", 1986, 2648, true, "Kindle Scribe Colorsoft (2025)", "azw3"},
+      {"kindle-scribe-colorsoft", 1986, 2648, true, "Kindle Scribe Colorsoft (2025)", "mobi"},
 
       // Rakuten Kobo
       // goodreads.com display resolution chart: Kobo Touch 800 x 600.

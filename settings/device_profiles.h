@@ -16,7 +16,7 @@ struct DeviceProfile {
   int height;
   bool color;
   const char* name;  // the product as sold
-  // The book format the device's own reader opens best: "azw3" on a
+  // The book format the device's own reader opens best: "mobi" on a
   // Kindle, "kepub" on a Kobo, "pdf" on a reMarkable, "cbz" elsewhere.
   const char* format;
 };

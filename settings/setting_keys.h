@@ -40,7 +40,7 @@ inline constexpr int kMostTightness = 100;
 // `dither` is kept under both Color and ImageProcessing; a file may hold
 // either or both, and when both are there the later one decides.
 // `removeBlanks` is an integer field, so it is written as 1 or 0, not as a flag.
-inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 29> kSettingKeys = {{
     {"output", "createKindleFiles", &ConversionSettings::createKindleFiles},
     {"output", "deviceHeight", &ConversionSettings::deviceHeight},
     {"output", "deviceWidth", &ConversionSettings::deviceWidth},
@@ -69,6 +69,7 @@ inline constexpr std::array<SettingKey, 28> kSettingKeys = {{
     {"ImageProcessing", "gamma", &ConversionSettings::gamma, false},
     {"ImageProcessing", "trim", &ConversionSettings::trim, false},
     {"ImageProcessing", "webtoon", &ConversionSettings::webtoon, false},
+    {"output", "kindleBookType", &ConversionSettings::kindleBookType, false},
 }};
 
 // Why `value`, read as the key's integer, lies outside the key's range

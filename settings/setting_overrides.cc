@@ -54,6 +54,9 @@ std::optional<std::string> SettingChoiceProblem(const std::string& path,
   if (path == "ImageProcessing.levels" && !OneOf(value, {"off", "auto"})) {
     return Rejection(path, "off or auto", value);
   }
+  if (path == "output.kindleBookType" && !OneOf(value, {"PDOC", "EBOK"})) {
+    return Rejection(path, "PDOC or EBOK", value);
+  }
   if (path == "ImageProcessing.trim" && !OneOf(value, {"exact", "tolerant"})) {
     return Rejection(path, "exact or tolerant", value);
   }

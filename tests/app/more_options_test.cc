@@ -97,7 +97,7 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
   QStringList formats;
   for (int i = 0; i < List(kFormatListId)->count(); ++i) formats << List(kFormatListId)->itemText(i);
   EXPECT_EQ(formats.join("|"),
-            "Folder of pages|CBZ|EPUB|Kobo EPUB (kepub)|Kindle book (AZW3)|PDF|"
+            "Folder of pages|CBZ|EPUB|Kobo EPUB (kepub)|Kindle book (AZW3)|Kindle book (MOBI, KF7+KF8)|PDF|"
             "Automatic: the device's own format");
   EXPECT_EQ(List(kFormatListId)->currentIndex(), 0);
   EXPECT_EQ(List(kDeviceListId)->currentText(), "(none)");
@@ -122,8 +122,9 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
       {3, 1, 1, "1.8", true, "kepub", "split", "auto", 1.8},
       {1, 2, 0, "0.05", false, "cbz", "both", "off", 1.8},
       {4, 0, 1, "0.5", true, "azw3", "rotate", "auto", 0.5},
-      {5, 1, 0, "x", false, "pdf", "split", "off", 0.5},
-      {6, 2, 1, "10", true, "auto", "both", "auto", 10},
+      {5, 2, 1, "1.2", true, "mobi", "both", "auto", 1.2},
+      {6, 1, 0, "x", false, "pdf", "split", "off", 1.2},
+      {7, 2, 1, "10", true, "auto", "both", "auto", 10},
       {2, 0, 0, "1", true, "epub", "rotate", "off", 1},
   };
   for (const auto& c : cases) {

@@ -306,12 +306,12 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
 // refuses the run before anything is written; "auto" is a format.
 TEST_F(ConversionRunTest, DoesNotStartForAFormatItHasNoWriterFor) {
   Page("p.png");
-  m_settings.format = "mobi";
+  m_settings.format = "lit";
   EXPECT_FALSE(Run());
   ASSERT_EQ(m_observer.messages.size(), 1u);
   EXPECT_EQ(m_observer.messages[0],
-            "The settings can not be used: format \"mobi\" is none of auto, folder, cbz, epub, "
-            "kepub, azw3 and pdf.");
+            "The settings can not be used: format \"lit\" is none of auto, folder, cbz, epub, "
+            "kepub, azw3, mobi and pdf.");
   EXPECT_FALSE(m_observer.started || m_observer.finished);
   EXPECT_FALSE(fs::exists(Output()));
 

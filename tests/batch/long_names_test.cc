@@ -105,6 +105,6 @@ TEST_P(LongNames, ABookWhoseNameIsTooLongIsWrittenUnderAShorterOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LongNames,
-                         ::testing::Values("folder", "cbz", "epub", "kepub", "azw3", "pdf"));
+                         ::testing::Values("folder", "cbz", "epub", "kepub", "azw3", "mobi", "pdf"));
 
 }  // namespace

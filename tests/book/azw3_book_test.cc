@@ -131,7 +131,7 @@ TEST(Azw3Book, WritesTheSameBytesAsEver) {
   const BookContent content = WriteBook(BookFormat::kAzw3, folder / "book.azw3", info, pages);
   ASSERT_EQ(content.size(), 1u);
   EXPECT_EQ(content[0].digest.size, 84356u);
-  EXPECT_EQ(content[0].digest.sha256, "4802bd7af533c5d6dccb888444c3c528cefd2c235d4f76b9d3c40adcc6cf5457");
+  EXPECT_EQ(content[0].digest.sha256, "ab87859b12f3a30ec2d925dcc910d97e57b0dc4dbeddd63df46bc784350e67f3");
 }
 
 }  // namespace

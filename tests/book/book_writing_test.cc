@@ -18,6 +18,7 @@
 #include "disk/disk_tools.h"
 #include "tests/book/azw3_reader.h"
 #include "tests/book/book_test_support.h"
+#include "tests/book/pdb_records.h"
 #include "tests/support/faulty_disk.h"
 
 namespace {
@@ -29,6 +30,7 @@ const char* FormatName(BookFormat format) {
     case BookFormat::kEpub: return "Epub";
     case BookFormat::kKepub: return "Kepub";
     case BookFormat::kAzw3: return "Azw3";
+    case BookFormat::kMobi: return "Mobi";
     case BookFormat::kPdf: return "Pdf";
   }
   return "?";
@@ -81,6 +83,13 @@ std::vector<std::pair<std::string, std::string>> PagesIn(BookFormat format,
     const boost::property_tree::ptree book = ReadKf8(path, true);
     for (const auto& item : book.get_child("spine")) {
       pages.emplace_back(PageEntryName(pages.size()), FromHex(item.second.get<std::string>("hex")));
+    }
+    return pages;
+  }
+  if (format == BookFormat::kMobi) {
+    // The pages as the HD container holds them, one CRES record each.
+    for (const std::string& record : PdbRecords(FileBytes(path))) {
+      if (record.rfind("CRES", 0) == 0) pages.emplace_back(PageEntryName(pages.size()), record.substr(12));
     }
     return pages;
   }
@@ -300,6 +309,7 @@ TEST(BookFormat, NamesFollowTheSetting) {
                         {"epub", BookFormat::kEpub, "Vol 1.epub"},
                         {"kepub", BookFormat::kKepub, "Vol 1.kepub.epub"},
                         {"azw3", BookFormat::kAzw3, "Vol 1.azw3"},
+                        {"mobi", BookFormat::kMobi, "Vol 1.mobi"},
                         {"pdf", BookFormat::kPdf, "Vol 1.pdf"},
                         {"", BookFormat::kFolder, "Vol 1"}};
   for (const Case& c : cases) {

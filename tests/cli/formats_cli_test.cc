@@ -64,7 +64,7 @@ TEST(FormatsCli, ListsExactlyTheFormatsFormatTakes) {
     const Ran saved = RunCli(folder, "--format " + id + " --save-settings -");
     EXPECT_EQ(saved.status, 0) << id << ": " << saved.err;
   }
-  for (const char* refused : {"mobi", "EPUB", "kepub.epub"}) {
+  for (const char* refused : {"lit", "EPUB", "kepub.epub"}) {
     const Ran saved = RunCli(folder, std::string("--format ") + refused + " --save-settings -");
     EXPECT_EQ(saved.status, 2) << refused;
     EXPECT_NE(saved.err.find(FormatChoicesText("or")), std::string::npos) << saved.err;

@@ -259,7 +259,7 @@ TEST_F(VelloraCliTest, RefusesBadUsageWithStatusTwoAndWritesNothing) {
       {{"-s", "ranges.ini", "S"}, "ImageProcessing.tightness: -3"},
       {{"--set", "output.device=nope", "S"}, "see --list-devices"},
       {{"--device", "nope", "S"}, "unknown device \"nope\"; see --list-devices"},
-      {{"--format", "mobi", "S"}, "folder, cbz, epub, kepub, azw3 or pdf"},
+      {{"--format", "lit", "S"}, "folder, cbz, epub, kepub, azw3, mobi or pdf"},
       {{"--spreads", "fold", "S"}, "rotate, split or both"},
       {{"--png-bits", "2", "S"}, "4 or 8"},
       {{"--levels", "on", "S"}, "off or auto"},

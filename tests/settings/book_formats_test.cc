@@ -47,7 +47,7 @@ TEST(BookFormats, EveryDeviceOpensAFormatOfTheTable) {
 TEST(BookFormats, ABookFileIsOfTheFormatWhoseExtensionItEndsInTheLongest) {
   const std::pair<const char*, const char*> cases[] = {
       {"Vol 1.cbz", "cbz"},          {"Vol 1.epub", "epub"},   {"Vol 1.kepub.epub", "kepub"},
-      {"Vol 1.azw3", "azw3"},        {"Vol 1.pdf", "pdf"},     {"Vol.kepub_2.epub", "epub"},
+      {"Vol 1.azw3", "azw3"},        {"Vol 1.mobi", "mobi"},    {"Vol 1.pdf", "pdf"},     {"Vol.kepub_2.epub", "epub"},
       {".kepub.epub", "kepub"},      {"Vol 1", nullptr},       {"Vol 1.CBZ", nullptr},
       {"Vol 1.cbz.txt", nullptr},    {"epub", nullptr},
   };
@@ -65,13 +65,13 @@ TEST(BookFormats, ABookFileIsOfTheFormatWhoseExtensionItEndsInTheLongest) {
 }
 
 TEST(BookFormats, TheSettingTakesAutoAndTheTableIdsAndNamesThemWhenRefused) {
-  EXPECT_EQ(FormatChoicesText("or"), "auto, folder, cbz, epub, kepub, azw3 or pdf");
+  EXPECT_EQ(FormatChoicesText("or"), "auto, folder, cbz, epub, kepub, azw3, mobi or pdf");
   EXPECT_EQ(CheckFormatSetting("auto"), std::nullopt);
   for (const BookFormatRow& row : BookFormats()) EXPECT_EQ(CheckFormatSetting(row.id), std::nullopt);
-  for (const char* refused : {"mobi", "", "Auto", "cbz "}) {
+  for (const char* refused : {"lit", "", "Auto", "cbz "}) {
     EXPECT_EQ(CheckFormatSetting(refused),
               "format \"" + std::string(refused) +
-                  "\" is none of auto, folder, cbz, epub, kepub, azw3 and pdf");
+                  "\" is none of auto, folder, cbz, epub, kepub, azw3, mobi and pdf");
   }
 }
 

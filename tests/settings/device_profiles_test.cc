@@ -80,7 +80,7 @@ TEST(DeviceProfiles, NaturalFormatIsAKnownBookFormatChosenByMaker) {
   const struct {
     const char* prefix;
     const char* format;
-  } makers[] = {{"kindle-", "azw3"}, {"kobo-", "kepub"}, {"remarkable-", "pdf"},
+  } makers[] = {{"kindle-", "mobi"}, {"kobo-", "kepub"}, {"remarkable-", "pdf"},
                 {"pocketbook-", "cbz"}, {"boox-", "cbz"}};
   for (const DeviceProfile& p : DeviceProfiles()) {
     const std::string format = p.format;
@@ -105,8 +105,8 @@ TEST(DeviceProfiles, AutoFormatFollowsTheDeviceAndOtherFormatsStay) {
     const char* device;
     const char* expected;
   } cases[] = {
-      {"auto", "kindle-paperwhite-6", "azw3"},
-      {"auto", "kindle-5", "azw3"},
+      {"auto", "kindle-paperwhite-6", "mobi"},
+      {"auto", "kindle-5", "mobi"},
       {"auto", "kobo-clara-bw", "kepub"},
       {"auto", "remarkable-2", "pdf"},
       {"auto", "pocketbook-era", "cbz"},

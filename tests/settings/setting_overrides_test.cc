@@ -138,14 +138,16 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
        "general.numberOfThreads takes a number of 1 or more, not \"-1\""},
       {"output.deviceWidth", "99999999999",
        "output.deviceWidth takes an integer, not \"99999999999\""},
-      {"output.format", "mobi", "output.format takes auto, folder, cbz, epub, kepub, azw3 or pdf, not \"mobi\""},
-      {"output.format", "EPUB", "output.format takes auto, folder, cbz, epub, kepub, azw3 or pdf, not \"EPUB\""},
+      {"output.format", "lit", "output.format takes auto, folder, cbz, epub, kepub, azw3, mobi or pdf, not \"lit\""},
+      {"output.format", "EPUB", "output.format takes auto, folder, cbz, epub, kepub, azw3, mobi or pdf, not \"EPUB\""},
       {"ImageProcessing.spreads", "", "ImageProcessing.spreads takes rotate, split or both, not \"\""},
       {"output.pngBitDepth", "16", "output.pngBitDepth takes 4 or 8, not \"16\""},
       {"output.pngBitDepth", "four", "output.pngBitDepth takes an integer, not \"four\""},
       {"ImageProcessing.levels", "on", "ImageProcessing.levels takes off or auto, not \"on\""},
       {"ImageProcessing.trim", "Tolerant",
        "ImageProcessing.trim takes exact or tolerant, not \"Tolerant\""},
+      {"output.kindleBookType", "pdoc",
+       "output.kindleBookType takes PDOC or EBOK, not \"pdoc\""},
       {"ImageProcessing.gamma", "0.09",
        "ImageProcessing.gamma takes a number from 0.1 to 10, not \"0.09\""},
       {"ImageProcessing.gamma", "10.5",
@@ -184,7 +186,7 @@ TEST(ApplySettingOverride, RejectsUnknownKeysAndValuesThatDoNotConvert) {
 
 TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   const auto values = SettingValues(ConversionSettings());
-  ASSERT_EQ(values.size(), 28u);
+  ASSERT_EQ(values.size(), 29u);
   EXPECT_EQ(values.front(), std::make_pair(std::string("output.createKindleFiles"),
                                            std::string("true")));
   EXPECT_EQ(values[6], std::make_pair(std::string("general.numberOfThreads"), std::string("-1")));
@@ -198,8 +200,9 @@ TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   EXPECT_EQ(values[24], std::make_pair(std::string("ImageProcessing.levels"), std::string("off")));
   EXPECT_EQ(values[25], std::make_pair(std::string("ImageProcessing.gamma"), std::string("1")));
   EXPECT_EQ(values[26], std::make_pair(std::string("ImageProcessing.trim"), std::string("exact")));
-  EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.webtoon"),
-                                          std::string("false")));
+  EXPECT_EQ(values[27], std::make_pair(std::string("ImageProcessing.webtoon"), std::string("false")));
+  EXPECT_EQ(values.back(), std::make_pair(std::string("output.kindleBookType"),
+                                          std::string("PDOC")));
 }
 
 }  // namespace

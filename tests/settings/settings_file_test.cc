@@ -70,6 +70,7 @@ TEST_F(SettingsFileTest, SavingAChangedRecordWritesEveryValueUnderItsOwnKey) {
             "format=epub\r\n"
             "device=kobo-clara-2e\r\n"
             "pngBitDepth=4\r\n"
+      "kindleBookType=EBOK\r\n"
             "[general]\r\n"
             "numberOfThreads=4\r\n"
             "[Color]\r\n"
@@ -202,8 +203,8 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
       {"overflow and words", "[output]\ndeviceWidth=99999999999\nusePngcrush=yes\ndeviceHeight=900\n",
        {"output.deviceWidth: 99999999999", "output.usePngcrush: yes"},
        [](ConversionSettings& s) { s.deviceHeight = 900; }},
-      {"choices", "[output]\nformat=mobi\npngBitDepth=2\n[ImageProcessing]\nspreads=fold\n",
-       {"output.format: mobi", "output.pngBitDepth: 2", "ImageProcessing.spreads: fold"},
+      {"choices", "[output]\nformat=lit\npngBitDepth=2\n[ImageProcessing]\nspreads=fold\n",
+       {"output.format: lit", "output.pngBitDepth: 2", "ImageProcessing.spreads: fold"},
        [](ConversionSettings&) {}},
       {"tone and trim choices",
        "[ImageProcessing]\nlevels=on\ngamma=0\ntrim=loose\n",

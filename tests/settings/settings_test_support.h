@@ -23,7 +23,7 @@ inline auto SettingFields(const ConversionSettings& s) {
                   s.landscapeOutput, s.createKindleFiles, s.deviceHeight, s.deviceWidth,
                   s.numberOfThreads, s.removeBlanks, s.allImageTypes, s.format, s.device,
                   s.pngBitDepth, s.spreads, s.rightToLeft, s.levels, s.gamma, s.trim,
-                  s.webtoon);
+                  s.webtoon, s.kindleBookType);
 }
 
 inline bool operator==(const ConversionSettings& a, const ConversionSettings& b) {
@@ -67,6 +67,7 @@ inline ConversionSettings ChangedSettings() {
   s.gamma = 1.8;
   s.trim = "tolerant";
   s.webtoon = true;
+  s.kindleBookType = "EBOK";
   return s;
 }
 

@@ -1,0 +1,200 @@
+#include "book/mobi_book.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "book/azw3_index.h"
+#include "book/azw3_metadata.h"
+#include "book/azw3_record0.h"
+#include "book/azw3_text.h"
+#include "book/mobi_container.h"
+#include "book/mobi_metadata.h"
+#include "book/mobi_record0.h"
+#include "book/mobi_resc.h"
+#include "book/mobi_stand_in.h"
+#include "book/mobi_text.h"
+#include "book/pdb_header.h"
+
+namespace {
+
+void AddField(Sha256& sha, std::string_view text) {
+  const std::string length = std::to_string(text.size()) + ":";
+  sha.Add(length.data(), length.size());
+  sha.Add(text.data(), text.size());
+}
+
+constexpr std::size_t kCopyPart = std::size_t{1} << 20;
+
+// Shaped like a UUID, which no Amazon product number is.
+std::string AsinOf(const std::string& digest) {
+  return digest.substr(0, 8) + "-" + digest.substr(8, 4) + "-" + digest.substr(12, 4) + "-" +
+         digest.substr(16, 4) + "-" + digest.substr(20, 12);
+}
+
+// One record of the file: its bytes, or where they lie in the spill.
+// A spilled record has `bytes` before its spilled part.
+struct Record {
+  std::string bytes;
+  PageSpill::Piece piece;
+  bool spilled = false;
+  std::uint64_t Size() const { return bytes.size() + (spilled ? piece.size : 0); }
+};
+
+void Append(std::vector<Record>& records, const std::vector<std::string>& more) {
+  for (const std::string& bytes : more) records.push_back({bytes, {}, false});
+}
+
+std::uint32_t Count(const std::vector<Record>& records) {
+  return static_cast<std::uint32_t>(records.size());
+}
+
+// Each page's span of the KF8 text: its skeleton with the fragment inside.
+std::vector<TextSpan> Kf8Spans(const Kf8Text& text) {
+  std::vector<TextSpan> spans;
+  for (std::size_t i = 0; i < text.skeletons.size(); ++i) {
+    spans.push_back({text.skeletons[i].values[1],
+                     text.skeletons[i].values[2] + text.fragments[i].values[4]});
+  }
+  return spans;
+}
+
+}  // namespace
+
+MobiBookWriter::MobiBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
+                               const BookInfo& info)
+    : m_file(disk, path), m_folderName(folderName), m_info(info), m_spill(disk, path) {
+  AddField(m_content, info.title);
+  AddField(m_content, info.rightToLeft ? "rtl" : "ltr");
+  AddField(m_content, info.writer);
+  AddField(m_content, info.series);
+  AddField(m_content, info.number);
+  AddField(m_content, std::to_string(info.volume));
+}
+
+void MobiBookWriter::AddPage(const BookPage& page) {
+  if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
+  const bool color = !m_info.blackAndWhite;
+  m_images.push_back(m_spill.Add(StandInJpeg(page.bytes, color)));
+  m_hdImages.push_back(m_spill.Add(page.bytes));
+  if (m_thumbnail.empty()) m_thumbnail = ThumbnailJpeg(page.bytes, color);
+  AddField(m_content, page.bytes);
+  m_summaries.push_back(SummaryOf(page));
+  m_spreadHalves.push_back(page.spreadHalf);
+}
+
+BookContent MobiBookWriter::Finish() {
+  if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
+  if (m_summaries.empty()) {
+    m_file.Discard();
+    throw std::runtime_error(m_folderName + ": the book has no pages");
+  }
+  const std::string digest = m_content.HexDigest();
+  const auto uniqueId = static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16));
+  const std::uint32_t locale = MobiLocale(BookLanguage(m_info));
+  const auto pageCount = static_cast<std::uint32_t>(m_summaries.size());
+
+  MobiExthFields fields;
+  fields.screenWidth = m_info.screenWidth;
+  fields.screenHeight = m_info.screenHeight;
+  for (const PageSummary& page : m_summaries) {
+    fields.screenWidth = std::max(fields.screenWidth, page.width);
+    fields.screenHeight = std::max(fields.screenHeight, page.height);
+  }
+  // The pages' images, the thumbnail, the RESC record.
+  fields.resourceCount = pageCount + 2;
+  fields.thumbnailOffset = pageCount;
+  fields.documentType = m_info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
+  fields.asin = AsinOf(digest);
+
+  // The KF7 part: its first record comes once the rest is numbered.
+  std::vector<Record> records(1);
+  const Kf7Text text7 = Kf7PageText(pageCount);
+  Append(records, TextRecords(text7.text, text7.pages));
+  Kf7Layout kf7;
+  kf7.uniqueId = uniqueId;
+  kf7.textLength = static_cast<std::uint32_t>(text7.text.size());
+  kf7.textRecords = Count(records) - 1;
+  kf7.ncx = Count(records);
+  kf7.locale = locale;
+  Append(records, Kf7NcxRecords(text7.pages));
+  kf7.firstImage = Count(records);
+  for (const PageSpill::Piece& image : m_images) records.push_back({"", image, true});
+  records.push_back({m_thumbnail, {}, false});
+  Append(records, {RescRecord(PageSpreads(m_spreadHalves, m_info.rightToLeft), m_info.rightToLeft)});
+  kf7.lastResource = Count(records) - 1;
+  kf7.flis = Count(records);
+  kf7.fcis = kf7.flis + 1;
+  Append(records, {FlisRecord(), FcisRecord(kf7.textLength), BoundaryRecord()});
+
+  // The KF8 part, its record numbers counted from its own first record.
+  const std::uint32_t kf8Start = Count(records);
+  records.emplace_back();
+  Kf8PageLayout onScreen;
+  onScreen.screenWidth = fields.screenWidth;
+  onScreen.screenHeight = fields.screenHeight;
+  onScreen.mime = "image/jpeg";
+  const Kf8Text text8 = PageText(m_info.title, m_summaries, onScreen);
+  const std::vector<TextSpan> spans8 = Kf8Spans(text8);
+  Append(records, TextRecords(text8.text, spans8));
+  Kf8Layout kf8;
+  kf8.uniqueId = uniqueId;
+  kf8.locale = locale;
+  kf8.trailingEntries = kTrailingEntries;
+  kf8.textLength = static_cast<std::uint32_t>(text8.text.size());
+  kf8.textRecords = Count(records) - kf8Start - 1;
+  kf8.fragmentIndex = Count(records) - kf8Start;
+  Append(records, IndexRecords(FragmentTags(), text8.fragments, text8.fragmentSelectors));
+  kf8.skeletonIndex = Count(records) - kf8Start;
+  Append(records, IndexRecords(SkeletonTags(), text8.skeletons, IndexStrings()));
+  kf8.ncx = Count(records) - kf8Start;
+  Append(records, Kf8NcxRecords(spans8));
+  // The images lie before the boundary; this is where a KF8-only book
+  // would have them.
+  kf8.fdst = Count(records) - kf8Start;
+  kf8.firstResource = kf8.fdst;
+  kf8.flis = kf8.fdst + 1;
+  kf8.fcis = kf8.fdst + 2;
+  Append(records, {FdstRecord(kf8.textLength), FlisRecord(), FcisRecord(kf8.textLength)});
+
+  // The HD container: a CRES record per page, none for the thumbnail.
+  const std::uint32_t containerRecords = pageCount + 3;
+  Append(records, {ContainerHeader(containerRecords, pageCount, fields.screenWidth,
+                                   fields.screenHeight)});
+  for (const PageSpill::Piece& image : m_hdImages) records.push_back({CresPrefix(), image, true});
+  Append(records, {NoHdImageRecord(), ContainerBoundary(), EndOfFileRecord()});
+
+  MobiExthFields fields8 = fields;
+  fields8.hdContainers = HdContainersInfo(fields.screenWidth, fields.screenHeight, containerRecords);
+  fields.kf8Record = kf8Start;
+  records[0].bytes = Kf7FirstRecord(kf7, MobiExth(m_info, fields), m_info.title);
+  records[kf8Start].bytes = FirstRecord(kf8, MobiExth(m_info, fields8), m_info.title);
+
+  std::vector<std::uint64_t> sizes;
+  for (const Record& record : records) sizes.push_back(record.Size());
+  std::string header;
+  try {
+    header = PdbHeader(m_info.title, uniqueId, sizes);
+  } catch (...) {
+    m_file.Discard();
+    throw;
+  }
+  m_file.Write(header);
+  std::string part;
+  for (const Record& record : records) {
+    m_file.Write(record.bytes);
+    if (!record.spilled) continue;
+    for (std::uint64_t at = 0; at < record.piece.size; at += part.size()) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, record.piece.size - at));
+      if (const int error = m_spill.Read(record.piece.offset + at, size, part)) m_file.Fail(error);
+      m_file.Write(part);
+    }
+  }
+  const FileDigest written = m_file.Finish();
+  m_summaries.clear();
+  m_images.clear();
+  m_hdImages.clear();
+  m_spreadHalves.clear();
+  return {{"", written}};
+}

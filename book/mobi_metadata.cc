@@ -1,0 +1,83 @@
+#include "book/mobi_metadata.h"
+
+#include <cstdio>
+
+#include "book/azw3_metadata.h"
+#include "book/creator_names.h"
+#include "book/exth_block.h"
+
+namespace {
+
+// MobileRead's and KindleUnpack's EXTH record numbers.
+enum Exth : std::uint32_t {
+  kAuthor = 100,
+  kPublisher = 101,
+  kDescription = 103,
+  kDate = 106,
+  kAsin = 113,
+  kKf8Boundary = 121,
+  kFixedLayout = 122,
+  kBookType = 123,
+  kOrientationLock = 124,
+  kResourceCount = 125,
+  kOriginalResolution = 126,
+  kCoverUri = 129,
+  kCoverOffset = 201,
+  kThumbnailOffset = 202,
+  kHasFakeCover = 203,
+  kDocumentType = 501,
+  kTitle = 503,
+  kAsinToo = 504,
+  kLanguage = 524,
+  kWritingMode = 525,
+  kPageDirection = 527,
+  kHdContainers = 536,
+};
+
+std::string DateText(const BookInfo& info) {
+  if (info.year <= 0) return "";
+  char text[40];
+  if (info.month >= 1 && info.month <= 12 && info.day >= 1 && info.day <= 31) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", info.year, info.month, info.day);
+  } else if (info.month >= 1 && info.month <= 12) {
+    std::snprintf(text, sizeof text, "%04d-%02d", info.year, info.month);
+  } else {
+    std::snprintf(text, sizeof text, "%04d", info.year);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
+  ExthBlock exth;
+  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
+  if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
+  if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
+  const std::string date = DateText(info);
+  if (!date.empty()) exth.AddText(kDate, date);
+  // Only a book asks Amazon for anything by its ASIN.
+  if (fields.documentType == "EBOK") exth.AddText(kAsin, fields.asin);
+  if (fields.kf8Record) exth.AddNumber(kKf8Boundary, *fields.kf8Record);
+  exth.AddText(kFixedLayout, "true");
+  exth.AddText(kBookType, "comic");
+  exth.AddText(kOrientationLock, "portrait");
+  exth.AddNumber(kResourceCount, fields.resourceCount);
+  exth.AddText(kOriginalResolution,
+               std::to_string(fields.screenWidth) + "x" + std::to_string(fields.screenHeight));
+  // The cover is the first page: KF8 names it as its first resource.
+  if (!fields.kf8Record) exth.AddText(kCoverUri, "kindle:embed:0001");
+  exth.AddNumber(kCoverOffset, 0);
+  if (fields.thumbnailOffset) exth.AddNumber(kThumbnailOffset, *fields.thumbnailOffset);
+  exth.AddNumber(kHasFakeCover, 0);
+  exth.AddText(kDocumentType, fields.documentType);
+  exth.AddText(kTitle, info.title);
+  if (fields.documentType == "EBOK") exth.AddText(kAsinToo, fields.asin);
+  exth.AddText(kLanguage, BookLanguage(info));
+  exth.AddText(kWritingMode, info.rightToLeft ? "horizontal-rl" : "horizontal-lr");
+  exth.AddText(kPageDirection, info.rightToLeft ? "rtl" : "ltr");
+  if (!fields.hdContainers.empty()) {
+    exth.AddText(kHdContainers, fields.hdContainers);
+  }
+  return exth.Bytes();
+}
