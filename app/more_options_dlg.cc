@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/settings_file_messages.h"
 #include "engine/gamma.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_choices.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ void TakeChoice(const Choices& choices, int index, std::string& field) {
   if (index >= 0 && index < static_cast<int>(std::size(choices))) field = choices[index].value;
 }
 
+// The same for a choice field: the item's word read as the settings file reads it.
+template <typename Choices, typename Choice>
+void TakeChoice(const Choices& choices, int index, Choice& field) {
+  if (index < 0 || index >= static_cast<int>(std::size(choices))) return;
+  if (const std::optional<Choice> value = ParseChoice<Choice>(choices[index].value)) field = *value;
+}
+
 // As the settings file writes it, whatever the user's locale.
 QString GammaText(double gamma) { return QLocale::c().toString(gamma, 'g', 6); }
 
@@ -117,13 +126,13 @@ void MoreOptionsDlg::FillControls() {
     if (settings.device == profiles[i].id) device = static_cast<int>(i) + 1;
   }
   m_deviceList->setCurrentIndex(m_deviceList->findData(device, kProfileRole));
-  m_spreadsList->setCurrentIndex(ChoiceIndex(kSpreadChoices, settings.spreads));
-  m_levelsList->setCurrentIndex(ChoiceIndex(kLevelsChoices, settings.levels));
+  m_spreadsList->setCurrentIndex(ChoiceIndex(kSpreadChoices, ChoiceWord(settings.spreads)));
+  m_levelsList->setCurrentIndex(ChoiceIndex(kLevelsChoices, ChoiceWord(settings.levels)));
   m_gammaEdit->setText(GammaText(settings.gamma));
   m_rightToLeftCheck->setChecked(settings.rightToLeft);
   m_fourBitCheck->setChecked(settings.pngBitDepth == 4);
   m_allImageTypesCheck->setChecked(settings.allImageTypes);
-  m_tolerantTrimCheck->setChecked(settings.trim == "tolerant");
+  m_tolerantTrimCheck->setChecked(settings.trim == TrimMode::kTolerant);
   m_webtoonCheck->setChecked(settings.webtoon);
   m_removeStaleBooksCheck->setChecked(m_removeStaleBooks);
 }
@@ -152,7 +161,7 @@ void MoreOptionsDlg::OnApply() {
   settings.rightToLeft = m_rightToLeftCheck->isChecked();
   settings.pngBitDepth = m_fourBitCheck->isChecked() ? 4 : 8;
   settings.allImageTypes = m_allImageTypesCheck->isChecked();
-  settings.trim = m_tolerantTrimCheck->isChecked() ? "tolerant" : "exact";
+  settings.trim = m_tolerantTrimCheck->isChecked() ? TrimMode::kTolerant : TrimMode::kExact;
   settings.webtoon = m_webtoonCheck->isChecked();
   m_removeStaleBooks = m_removeStaleBooksCheck->isChecked();
   if (m_onApplied) m_onApplied();

@@ -57,13 +57,13 @@ struct Variant {
 const std::vector<Variant>& Variants() {
   static const std::vector<Variant> variants = {
       {"default", [](ConversionSettings&) {}},
-      {"levels=auto", [](ConversionSettings& s) { s.levels = "auto"; }},
+      {"levels=auto", [](ConversionSettings& s) { s.levels = LevelsMode::kAuto; }},
       {"gamma=1.8", [](ConversionSettings& s) { s.gamma = 1.8; }},
-      {"trim=tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
+      {"trim=tolerant", [](ConversionSettings& s) { s.trim = TrimMode::kTolerant; }},
       {"all three", [](ConversionSettings& s) {
-         s.levels = "auto";
+         s.levels = LevelsMode::kAuto;
          s.gamma = 1.8;
-         s.trim = "tolerant";
+         s.trim = TrimMode::kTolerant;
        }},
   };
   return variants;
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
       ConversionSettings settings = Settings(variants[k]);
       settings.removeBlanks = 0;
-      settings.trim = "exact";
+      settings.trim = TrimMode::kExact;
       const VImage output = ConvertPageImage(settings, palette, page, path).front();
       white.push_back(Percent(Share(classes.paper, classes.paper_count, output, 255)));
       black.push_back(Percent(Share(classes.ink, classes.ink_count, output, 0)));

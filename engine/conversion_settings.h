@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/page_choices.h"
+
 // Every choice the user makes about how pages are converted. A plain value:
 // the window owns one, each run takes its own copy when it starts.
 struct ConversionSettings {
@@ -34,11 +36,11 @@ struct ConversionSettings {
   std::string format = "folder";       // an id of the format table (settings/book_formats.h) or auto
   std::string device;                  // the profile id last chosen; empty: none
   int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
-  std::string spreads = "rotate";      // what a landscape page becomes: rotate, split or both
+  SpreadHandling spreads = SpreadHandling::kRotate;  // what a landscape page becomes
   bool rightToLeft = false;            // split spreads give the right half first
-  std::string levels = "off";          // auto: each page's paper to white, its ink to black
+  LevelsMode levels = LevelsMode::kOff;  // auto: each page's paper to white, its ink to black
   double gamma = 1.0;                  // on the gray before quantizing; above 1 lightens
-  std::string trim = "exact";          // tolerant: blank removal sees through specks and marks
+  TrimMode trim = TrimMode::kExact;    // tolerant: blank removal sees through specks and marks
   bool webtoon = false;                // the pages are one long strip, cut anew between panels
 };
 

@@ -53,7 +53,7 @@ std::optional<ToneTable> ToneTableFor(const std::optional<GrayHistogram>& whole_
 }
 
 void RemoveBlanks(VImage& page, const ConversionSettings& settings) {
-  if (settings.trim == "tolerant") {
+  if (settings.trim == TrimMode::kTolerant) {
     RemoveBlankLinesTolerantly(page, settings);
   } else {
     RemoveBlankLines(page, settings);
@@ -98,8 +98,8 @@ VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette,
                       bool turn, bool is_color, const std::string& inputPath) {
   std::optional<GrayHistogram> whole_page;
   if (!settings.keepColorPictures) {
-    ReduceToGray(page, is_color, settings.levels == "auto");
-    if (settings.levels == "auto") whole_page = HistogramOf(page);
+    ReduceToGray(page, is_color, settings.levels == LevelsMode::kAuto);
+    if (settings.levels == LevelsMode::kAuto) whole_page = HistogramOf(page);
     if (settings.removeBlanks) RemoveBlanks(page, settings);
   }
   TurnAndScaleToDevice(page, turn, settings, inputPath);
@@ -121,7 +121,7 @@ std::vector<VImage> ConvertLoadedPage(const ConversionSettings& settings, const 
   const bool is_landscape = page.width() > page.height();
   const bool is_color = IsColorPage(page);
   const bool turn_whole = is_landscape && settings.rotateLandscapeImages;
-  const SpreadHandling spreads = SpreadHandlingOf(settings);
+  const SpreadHandling spreads = settings.spreads;
   std::vector<VImage> outputs;
   if (!is_landscape || spreads == SpreadHandling::kRotate) {
     outputs.push_back(ConvertOnePage(settings, palette, std::move(page), turn_whole, is_color,
@@ -161,12 +161,6 @@ auto NamingFailures(const std::string& inputPath, Step step) {
 }
 
 }  // namespace
-
-SpreadHandling SpreadHandlingOf(const ConversionSettings& settings) {
-  if (settings.spreads == "split") return SpreadHandling::kSplit;
-  if (settings.spreads == "both") return SpreadHandling::kBoth;
-  return SpreadHandling::kRotate;
-}
 
 std::vector<VImage> ConvertPageImage(const ConversionSettings& settings, const VImage& palette,
                                      VImage page, const std::string& inputPath) {

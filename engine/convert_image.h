@@ -7,12 +7,6 @@
 #include "engine/cimg_config.h"
 #include "engine/conversion_settings.h"
 
-// What a landscape page (a double-page spread) becomes: turned upright as a
-// whole, cut at its middle into two portrait pages, or both (the halves,
-// then the whole turned spread).
-enum class SpreadHandling { kRotate, kSplit, kBoth };
-SpreadHandling SpreadHandlingOf(const ConversionSettings& settings);
-
 // Turns one page as loaded into its device-ready output pages, in reading
 // order: one, or two or three for a spread that is split. Throws PageError
 // naming inputPath. Safe to call from several threads at once.

@@ -8,6 +8,7 @@
 #include "app/options_template.h"
 #include "main_window_test_support.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_choices.h"
 #include "settings/setting_overrides.h"
 
 namespace {
@@ -135,13 +136,13 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
     Click(More(), kMoreApplyButtonId);
     const ConversionSettings& settings = Window().Settings();
     EXPECT_EQ(settings.format, c.formatValue);
-    EXPECT_EQ(settings.spreads, c.spreadsValue);
-    EXPECT_EQ(settings.levels, c.levelsValue);
+    EXPECT_STREQ(ChoiceWord(settings.spreads), c.spreadsValue);
+    EXPECT_STREQ(ChoiceWord(settings.levels), c.levelsValue);
     EXPECT_DOUBLE_EQ(settings.gamma, c.gamma) << c.gammaText;
     EXPECT_EQ(settings.rightToLeft, c.checks);
     EXPECT_EQ(settings.pngBitDepth, c.checks ? 4 : 8);
     EXPECT_EQ(settings.allImageTypes, c.checks);
-    EXPECT_EQ(settings.trim, c.checks ? "tolerant" : "exact");
+    EXPECT_EQ(settings.trim, c.checks ? TrimMode::kTolerant : TrimMode::kExact);
     EXPECT_EQ(settings.webtoon, c.checks);
     EXPECT_TRUE(More().isVisible()) << "Apply keeps it open";
   }
@@ -357,7 +358,7 @@ TEST_F(MoreOptionsTest, LoadDefaultsResetsOnlyWhatSettingsShows) {
   const ConversionSettings& settings = Window().Settings();
   EXPECT_EQ(settings.deviceWidth, 600);
   EXPECT_EQ(settings.format, "epub");
-  EXPECT_EQ(settings.spreads, "split");
+  EXPECT_EQ(settings.spreads, SpreadHandling::kSplit);
   EXPECT_TRUE(settings.rightToLeft);
   EXPECT_EQ(settings.device, "") << "its screen is gone";
 }

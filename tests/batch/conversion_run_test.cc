@@ -16,6 +16,7 @@
 #include "batch_test_support.h"
 #include "book/page_file.h"
 #include "platform/program_location.h"
+#include "settings/setting_choices.h"
 
 namespace {
 
@@ -571,7 +572,7 @@ TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
   WritePage(Source() + "/p3.png", 40, 60);
   m_settings.createKindleFiles = false;
   for (const Case& c : cases) {
-    m_settings.spreads = c.spreads;
+    m_settings.spreads = *ParseChoice<SpreadHandling>(c.spreads);
     m_settings.rightToLeft = c.rightToLeft;
     m_observer = RecordingObserver();
     m_scanned = false;

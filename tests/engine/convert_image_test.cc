@@ -191,10 +191,8 @@ TEST(ConvertImage, FailuresThrowAndWriteNothing) {
       {"interpolation 0", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = 0; }},
       {"interpolation -1", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = -1; }},
       {"interpolation 7", 600, 800, [](ConversionSettings& s) { s.imageInterpolation = 7; }},
-      {"levels neither off nor auto", 100, 100, [](ConversionSettings& s) { s.levels = "on"; }},
       {"gamma 0", 100, 100, [](ConversionSettings& s) { s.gamma = 0; }},
       {"gamma not a number", 100, 100, [](ConversionSettings& s) { s.gamma = std::nan(""); }},
-      {"trim neither exact nor tolerant", 100, 100, [](ConversionSettings& s) { s.trim = "loose"; }},
       {"more than a PNG can hold", 100, 100, [](ConversionSettings& s) {
          s.deviceWidth = 2000000;
          s.deviceHeight = 2000000;
@@ -273,23 +271,23 @@ TEST(ConvertPageImage, SplitsSpreadsIntoHalvesInReadingOrder) {
   spread.draw_rectangle(300, 100, 320, 200, std::vector<unsigned char>{0}.data());  // ink
   const VImage palette = BuildPalette(ConversionSettings().targetPixels);
   struct Case {
-    const char* spreads;
+    SpreadHandling spreads;
     bool rightToLeft;
     bool leftFirst;
     std::size_t pages;
   };
   const Case cases[] = {
-      {"split", false, true, 2},
-      {"split", true, false, 2},
-      {"both", true, false, 3},
+      {SpreadHandling::kSplit, false, true, 2},
+      {SpreadHandling::kSplit, true, false, 2},
+      {SpreadHandling::kBoth, true, false, 3},
   };
   for (const Case& c : cases) {
     ConversionSettings settings;
     settings.spreads = c.spreads;
     settings.rightToLeft = c.rightToLeft;
     const std::vector<VImage> pages = ConvertPageImage(settings, palette, spread, "spread.png");
-    ASSERT_EQ(pages.size(), c.pages) << c.spreads;
-    EXPECT_EQ(pages[0].width() > pages[1].width(), c.leftFirst) << c.spreads;
+    ASSERT_EQ(pages.size(), c.pages) << static_cast<int>(c.spreads);
+    EXPECT_EQ(pages[0].width() > pages[1].width(), c.leftFirst) << static_cast<int>(c.spreads);
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(pages[i].height(), 800) << "each half is a portrait page, not turned";
     }

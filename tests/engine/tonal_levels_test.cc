@@ -40,7 +40,7 @@ VImage YellowedPage() {
 
 ConversionSettings LevelsOn() {
   ConversionSettings settings = DefaultSettings();
-  settings.levels = "auto";
+  settings.levels = LevelsMode::kAuto;
   settings.removeBlanks = 0;
   return settings;
 }
@@ -200,7 +200,7 @@ TEST(AutoLevels, ThinStrokesScaledDownStillReachBlack) {
   ASSERT_EQ(shown.width(), 400);
   // The darkest 2 % of the page as the screen shows it without levels.
   ConversionSettings plain = settings;
-  plain.levels = "off";
+  plain.levels = LevelsMode::kOff;
   const VImage reference = ConvertPageImage(plain, BuildPalette(plain.targetPixels), page, "page.png").front();
   std::vector<unsigned char> sorted(reference.begin(), reference.end());
   std::sort(sorted.begin(), sorted.end());

@@ -61,11 +61,11 @@ inline ConversionSettings ChangedSettings() {
   s.format = "epub";
   s.device = "kobo-clara-2e";
   s.pngBitDepth = 4;
-  s.spreads = "both";
+  s.spreads = SpreadHandling::kBoth;
   s.rightToLeft = true;
-  s.levels = "auto";
+  s.levels = LevelsMode::kAuto;
   s.gamma = 1.8;
-  s.trim = "tolerant";
+  s.trim = TrimMode::kTolerant;
   s.webtoon = true;
   return s;
 }
