@@ -64,17 +64,20 @@ int ChoiceIndex(const Choices& choices, const std::string& value) {
   return -1;
 }
 
-// An item left unchosen leaves the field as it was.
-template <typename Choices>
-void TakeChoice(const Choices& choices, int index, std::string& field) {
-  if (index >= 0 && index < static_cast<int>(std::size(choices))) field = choices[index].value;
-}
-
-// The same for a choice field: the item's word read as the settings file reads it.
+// The item's word read as the settings file reads it; an item left
+// unchosen leaves the field as it was.
 template <typename Choices, typename Choice>
 void TakeChoice(const Choices& choices, int index, Choice& field) {
   if (index < 0 || index >= static_cast<int>(std::size(choices))) return;
   if (const std::optional<Choice> value = ParseChoice<Choice>(choices[index].value)) field = *value;
+}
+
+template <typename Choices>
+void TakeChoice(const Choices& choices, int index, FormatSetting& field) {
+  if (index < 0 || index >= static_cast<int>(std::size(choices))) return;
+  if (const std::optional<FormatSetting> value = ParseFormatSetting(choices[index].value)) {
+    field = *value;
+  }
 }
 
 // As the settings file writes it, whatever the user's locale.
@@ -119,7 +122,7 @@ bool MoreOptionsDlg::OnInitDialog() {
 
 void MoreOptionsDlg::FillControls() {
   const ConversionSettings& settings = *m_pSettings;
-  m_formatList->setCurrentIndex(ChoiceIndex(FormatChoices(), settings.format));
+  m_formatList->setCurrentIndex(ChoiceIndex(FormatChoices(), FormatSettingWord(settings.format)));
   int device = 0;  // "(none)", also for an id the table no longer has
   const std::vector<DeviceProfile>& profiles = DeviceProfiles();
   for (std::size_t i = 0; i < profiles.size(); ++i) {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "platform/template_dialog.h"
 
 class QCheckBox;

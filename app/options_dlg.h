@@ -6,7 +6,7 @@
 
 #include <QRect>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "platform/template_dialog.h"
 
 class QCheckBox;

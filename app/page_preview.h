@@ -11,7 +11,7 @@
 #include <QSize>
 
 #include "book/book_info.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // The first page of a book before and after conversion, as the preview
 // window shows it. Made off the window thread: nothing here touches a

@@ -7,7 +7,7 @@
 
 #include "app/page_preview.h"
 #include "app/preview_worker.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "platform/template_dialog.h"
 
 class QScrollArea;

@@ -14,7 +14,7 @@
 #include "app/window_thread_observer.h"
 #include "batch/background_run.h"
 #include "batch/scan_folder_tree.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "platform/folder_dialog.h"
 #include "platform/folder_opener.h"
 #include "platform/template_dialog.h"

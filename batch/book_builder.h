@@ -16,7 +16,7 @@
 #include "book/book_writer.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/png_writer.h"
 #include "source/page_source.h"
 

@@ -100,7 +100,7 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
       m_prune(request.prune),
-      m_format(BookFormatOf(EffectiveFormat(m_settings))),
+      m_format(EffectiveFormat(m_settings)),
       m_pageTotal(CheckedPageTotal(tree)) {
   m_pageFormat.bitDepth = m_settings.pngBitDepth;
   m_pageFormat.levels = m_settings.targetPixels;
@@ -172,9 +172,7 @@ ProgressView ConversionRun::Progress() const {
 // Everything that can refuse the run is asked here, before anything is
 // written.
 bool ConversionRun::CheckBeforeStart() {
-  std::optional<std::string> problem = CheckConversionSettings(m_settings);
-  if (!problem) problem = CheckFormatSetting(m_settings.format);
-  if (problem) {
+  if (const std::optional<std::string> problem = CheckPageSettings(m_settings)) {
     m_observer.OnMessage("The settings can not be used: " + *problem + ".");
     return false;
   }

@@ -18,7 +18,7 @@
 #include "batch/run_request.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "engine/png_writer.h"
 #include "settings/book_formats.h"
 

@@ -7,7 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // SOURCE (or --output) as the run uses it: absolute, without trailing
 // separators, links kept as written (the folder's name is the name the user

@@ -7,7 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 struct EffectiveSettings {
   ConversionSettings settings;

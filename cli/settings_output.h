@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // Where --save-settings puts the settings file's text.
 struct SettingsOutcome {

@@ -4,7 +4,7 @@
 
 #include "engine/gamma.h"
 
-std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings) {
+std::optional<std::string> CheckPageSettings(const PageSettings& settings) {
   if (settings.deviceWidth <= 0 || settings.deviceHeight <= 0) {
     return "the device size " + std::to_string(settings.deviceWidth) + " x " +
            std::to_string(settings.deviceHeight) + " is not a screen size (both must be 1 or more)";

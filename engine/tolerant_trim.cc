@@ -274,7 +274,7 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
 
 }  // namespace
 
-TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings) {
+TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings) {
   const int width = page.width();
   const int height = page.height();
   const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
@@ -314,7 +314,7 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   return spans;
 }
 
-void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings) {
+void RemoveBlankLinesTolerantly(VImage& page, const PageSettings& settings) {
   const TrimSpans spans = FindTolerantSpans(page, settings);
   const long new_width = TotalLength(spans.columns);
   const long new_height = TotalLength(spans.rows);

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings/color_table.h"
 #include "settings/settings_file.h"
 

@@ -57,6 +57,18 @@ inline constexpr const char kAutoFormatLabel[] = "Automatic: the device's own fo
 // value the table lacks (CheckFormatSetting refuses those first).
 BookFormat BookFormatOf(const std::string& id);
 
+// The output.format setting as the record holds it: a format of the table,
+// or nothing for "auto".
+using FormatSetting = std::optional<BookFormat>;
+inline constexpr FormatSetting kAutoFormatSetting = std::nullopt;
+
+// The setting an output.format word stands for (case counts), or nothing
+// for a word that is none of them; the one reading of that word.
+std::optional<FormatSetting> ParseFormatSetting(const std::string& word);
+
+// The word the settings file holds for `setting`: "auto" or the row's id.
+const char* FormatSettingWord(const FormatSetting& setting);
+
 // Every word output.format takes, "auto" first, joined as "a, b, c `last` d":
 // "auto, folder, cbz, epub, kepub, azw3 or pdf" with `last` "or".
 std::string FormatChoicesText(const char* last);

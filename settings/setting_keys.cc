@@ -92,6 +92,13 @@ bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& k
             ParseColorTable(text.value_or(kDefaultColorTableText), settings.*field);
             return text.has_value();
           },
+          [&](FormatSetting ConversionSettings::*field) {
+            const boost::optional<std::string> text = tree.get_optional<std::string>(path);
+            if (!text) return false;
+            const std::optional<FormatSetting> value = ParseFormatSetting(*text);
+            if (value) settings.*field = *value;
+            return value.has_value();
+          },
           [&](auto field) {
             const boost::optional<std::string> text = tree.get_optional<std::string>(path);
             if (!text) return false;
@@ -126,6 +133,9 @@ void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                  },
                  [&](std::vector<int> ConversionSettings::*field) {
                    tree.put(path, ColorTableText(settings.*field));
+                 },
+                 [&](FormatSetting ConversionSettings::*field) {
+                   tree.put(path, std::string(FormatSettingWord(settings.*field)));
                  },
                  [&](auto field) { tree.put(path, std::string(ChoiceWord(settings.*field))); },
              },

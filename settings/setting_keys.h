@@ -10,7 +10,7 @@
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // One key of the settings file and the record field it stands for. The type
 // of the field decides how the value is read and written: a flag, an integer,
@@ -20,7 +20,7 @@ struct SettingKey {
                              double ConversionSettings::*, std::string ConversionSettings::*,
                              std::vector<int> ConversionSettings::*,
                              SpreadHandling ConversionSettings::*, LevelsMode ConversionSettings::*,
-                             TrimMode ConversionSettings::*>;
+                             TrimMode ConversionSettings::*, FormatSetting ConversionSettings::*>;
 
   const char* section;
   const char* key;

@@ -38,7 +38,7 @@ std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::st
 
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value) {
-  if (path == "output.format" && CheckFormatSetting(value)) {
+  if (path == "output.format" && !ParseFormatSetting(value)) {
     return Rejection(path, FormatChoicesText("or").c_str(), value);
   }
   if (path == "ImageProcessing.spreads") return ChoiceProblem<SpreadHandling>(path, value);

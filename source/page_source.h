@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "source/archive_listing.h"
 #include "source/archive_page_stream.h"
 #include "source/archive_reading_order.h"

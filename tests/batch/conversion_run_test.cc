@@ -303,21 +303,11 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
   EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
 }
 
-// A format the table lacks (a hand-edited file the window read leniently)
-// refuses the run before anything is written; "auto" is a format.
-TEST_F(ConversionRunTest, DoesNotStartForAFormatItHasNoWriterFor) {
+// A format the table lacks cannot reach a run: every reader of the settings
+// refuses its word (settings_file_test). "auto" is a format.
+TEST_F(ConversionRunTest, MakesFoldersForTheAutomaticFormatWithoutADevice) {
   Page("p.png");
-  m_settings.format = "mobi";
-  EXPECT_FALSE(Run());
-  ASSERT_EQ(m_observer.messages.size(), 1u);
-  EXPECT_EQ(m_observer.messages[0],
-            "The settings can not be used: format \"mobi\" is none of auto, folder, cbz, epub, "
-            "kepub, azw3 and pdf.");
-  EXPECT_FALSE(m_observer.started || m_observer.finished);
-  EXPECT_FALSE(fs::exists(Output()));
-
-  m_observer = RecordingObserver();
-  m_settings.format = "auto";
+  m_settings.format = kAutoFormatSetting;
   ASSERT_TRUE(Run());
   EXPECT_TRUE(fs::is_directory(Output() + "/Series")) << "folder without a device";
 }
@@ -663,7 +653,7 @@ TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {
   Page("p2.png");
   Page("Vol1/a.png");
   fs::create_directories(Source() + "/Empty");
-  m_settings.format = "cbz";
+  m_settings.format = BookFormat::kCbz;
 
   ASSERT_TRUE(Run());
   EXPECT_EQ(TreeOf(Output()), std::set<std::string>({"Series.cbz", "Vol1.cbz"}))

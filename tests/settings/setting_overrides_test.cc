@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings/device_profiles.h"
 #include "settings_test_support.h"
 
@@ -40,7 +40,7 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
       {"ImageProcessing.dither", "false", [](ConversionSettings& s) { s.dither = false; }},
       {"Color.targetPixels", "ff, 00,80", [](ConversionSettings& s) { s.targetPixels = {0, 128, 255}; }},
       {"output.crusherOptions", " -brute ", [](ConversionSettings& s) { s.crusherOptions = " -brute "; }},
-      {"output.format", "kepub", [](ConversionSettings& s) { s.format = "kepub"; }},
+      {"output.format", "kepub", [](ConversionSettings& s) { s.format = BookFormat::kKepub; }},
       {"ImageProcessing.spreads", "split", [](ConversionSettings& s) { s.spreads = SpreadHandling::kSplit; }},
       {"output.pngBitDepth", "4", [](ConversionSettings& s) { s.pngBitDepth = 4; }},
       {"ImageProcessing.levels", "auto", [](ConversionSettings& s) { s.levels = LevelsMode::kAuto; }},

@@ -1,14 +1,14 @@
-#ifndef VELLORA_ENGINE_CONVERSION_SETTINGS_H
-#define VELLORA_ENGINE_CONVERSION_SETTINGS_H
+#ifndef VELLORA_ENGINE_PAGE_SETTINGS_H
+#define VELLORA_ENGINE_PAGE_SETTINGS_H
 
-#include <string>
 #include <vector>
 
 #include "engine/page_choices.h"
 
-// Every choice the user makes about how pages are converted. A plain value:
-// the window owns one, each run takes its own copy when it starts.
-struct ConversionSettings {
+// Every choice that decides how one page is converted: all the engine reads.
+// The choices about books and the run (format, threads, crushing...) stand
+// beside these in the user's record, settings/conversion_settings.h.
+struct PageSettings {
   bool keepOriginalColors = false;
   bool keepColorPictures = false;
   std::vector<int> targetPixels = {0,   17,  34,  51,  68,  85,  102, 119,
@@ -19,29 +19,20 @@ struct ConversionSettings {
   int tightness = 0;
   int detectionTolerance = 0;
   int pixelThreshold = 80;
-  bool usePngcrush = false;
-  std::string crusherOptions = "-plte_len 16";
   bool landscapeOutput = false;
-  bool createKindleFiles = true;
   int deviceHeight = 800;
   int deviceWidth = 600;
-  // -1 until the front end sets it to the processor count.
-  int numberOfThreads = -1;
   // An integer, not a flag: the settings file writes it as 0 or 1.
   int removeBlanks = 1;
 
   // Later additions. Each default gives the behaviour the fields above
   // always had, and the settings file holds them only when changed.
-  bool allImageTypes = false;          // every readable image type is a page in folders
-  std::string format = "folder";       // an id of the format table (settings/book_formats.h) or auto
-  std::string device;                  // the profile id last chosen; empty: none
   int pngBitDepth = 8;                 // 4 writes pages of at most 16 levels as 4-bit PNG
   SpreadHandling spreads = SpreadHandling::kRotate;  // what a landscape page becomes
   bool rightToLeft = false;            // split spreads give the right half first
   LevelsMode levels = LevelsMode::kOff;  // auto: each page's paper to white, its ink to black
   double gamma = 1.0;                  // on the gray before quantizing; above 1 lightens
   TrimMode trim = TrimMode::kExact;    // tolerant: blank removal sees through specks and marks
-  bool webtoon = false;                // the pages are one long strip, cut anew between panels
 };
 
 #endif
