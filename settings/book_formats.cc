@@ -77,11 +77,6 @@ std::string FormatChoicesText(const char* last) {
   return text;
 }
 
-std::optional<std::string> CheckFormatSetting(const std::string& id) {
-  if (ParseFormatSetting(id)) return std::nullopt;
-  return "format \"" + id + "\" is none of " + FormatChoicesText("and");
-}
-
 std::string FormatListText() {
   struct Line {
     std::string id, extension, label;

@@ -54,7 +54,7 @@ inline constexpr const char kAutoFormat[] = "auto";
 inline constexpr const char kAutoFormatLabel[] = "Automatic: the device's own format";
 
 // The format of an output.format value other than "auto"; folder for a
-// value the table lacks (CheckFormatSetting refuses those first).
+// value the table lacks (ParseFormatSetting refuses those).
 BookFormat BookFormatOf(const std::string& id);
 
 // The output.format setting as the record holds it: a format of the table,
@@ -72,10 +72,6 @@ const char* FormatSettingWord(const FormatSetting& setting);
 // Every word output.format takes, "auto" first, joined as "a, b, c `last` d":
 // "auto, folder, cbz, epub, kepub, azw3 or pdf" with `last` "or".
 std::string FormatChoicesText(const char* last);
-
-// Why `id` is no output.format value, or nothing:
-// `format "mobi" is none of auto, folder, ... and pdf`.
-std::optional<std::string> CheckFormatSetting(const std::string& id);
 
 // One line per word --format takes, the table's rows and then "auto":
 // "ID  EXTENSION  Label", the columns aligned; for --list-formats.
