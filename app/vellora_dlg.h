@@ -26,7 +26,7 @@ class QPoint;
 class QPushButton;
 class QTreeWidget;
 class ServedWait;
-class StopSignals;
+class WindowStopSignals;
 
 // The main window: the one window the user works in. It owns everything the
 // program shares: the settings, the two options dialogs, the preview, the
@@ -140,7 +140,7 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   // How the run the window stopped on closing ended.
   std::optional<RunSummary> m_closingSummary;
   ServedWait* m_closingWait = nullptr;
-  std::unique_ptr<StopSignals> m_stopSignals;
+  std::unique_ptr<WindowStopSignals> m_stopSignals;
 };
 
 #endif

@@ -58,7 +58,7 @@ int CheckedPageTotal(const FolderItem& item) {
 // a book made for any other path is stale.
 void CollectBooks(const FolderItem& item, const std::string& relativePath,
                   std::set<std::string>& books) {
-  if (item.IsArchive() || item.PageCount() > 0) books.insert(relativePath);
+  if (item.IsBookFile() || item.PageCount() > 0) books.insert(relativePath);
   for (const FolderItem& child : item.Children()) {
     CollectBooks(child, relativePath.empty() ? child.Name() : relativePath + "/" + child.Name(),
                  books);
@@ -77,7 +77,7 @@ std::string ListedNames(const std::vector<std::string>& names) {
 // same books as the source itself.
 std::string RootBookName(const FolderItem& tree, const std::string& realSource) {
   const std::string leaf = FolderLeafName(realSource);
-  return tree.IsArchive() ? ArchiveBookName(leaf) : leaf;
+  return tree.IsBookFile() ? ArchiveBookName(leaf) : leaf;
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ void ConversionRun::ConvertChildren(const FolderItem& item, const std::string& s
     if (!child.IsChecked()) continue;
     const std::string childRelative =
         relativePath.empty() ? child.Name() : relativePath + "/" + child.Name();
-    const std::string base = child.IsArchive() ? ArchiveBookName(child.Name()) : child.Name();
+    const std::string base = child.IsBookFile() ? ArchiveBookName(child.Name()) : child.Name();
     ConvertItem(child, JoinPath(sourcePath, child.Name()), childRelative, base);
   }
 }
@@ -283,7 +283,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   const std::string& sourcePath = pending.sourcePath;
   const std::string& relativePath = pending.relativePath;
   pending.source = std::make_unique<PageSource>(
-      item.IsArchive()
+      item.IsBookFile()
           ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
           : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
   // Pages the source lists now, to set against the scan's count before a
@@ -299,7 +299,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   }
   const PageSource& source = *pending.source;
   if (source.Error()) {
-    Report({RunProblem::Kind::FolderSkipped, sourcePath,
+    Report({RunProblem::Kind::BookSkipped, sourcePath,
             "it can not be read: " + *source.Error()});
     return;
   }
@@ -342,7 +342,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   OutputRoot::Name& name = pending.name;
   const std::string fitted = FitBookBase(baseName, m_format);
   if (auto problem = m_root->ChooseName(fitted, relativePath, name)) {
-    Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
+    Report({RunProblem::Kind::BookSkipped, sourcePath, *problem});
     return;
   }
   if (fitted != baseName) {
@@ -423,7 +423,7 @@ void ConversionRun::FinishBook(PendingBook& pending) {
       ReportWriteError(target, sourcePath, result.writeErrno);
     } else if (result.writeError) {
       // Not the system's refusal (the zip library's own failure): its words.
-      Report({RunProblem::Kind::FolderSkipped, sourcePath,
+      Report({RunProblem::Kind::BookSkipped, sourcePath,
               target + ": the book could not be written: " + *result.writeError});
     }
     writer.reset();  // removes what it made
@@ -438,7 +438,7 @@ void ConversionRun::FinishBook(PendingBook& pending) {
     return;
   } catch (const std::exception& error) {
     writer.reset();
-    Report({RunProblem::Kind::FolderSkipped, sourcePath,
+    Report({RunProblem::Kind::BookSkipped, sourcePath,
             target + ": the book could not be written: " + error.what()});
     return;
   }
@@ -450,7 +450,7 @@ void ConversionRun::FinishBook(PendingBook& pending) {
     if (m_root->Full()) {
       ReportWriteError(target, sourcePath, ENOSPC);
     } else {
-      Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
+      Report({RunProblem::Kind::BookSkipped, sourcePath, *problem});
     }
     return;
   }
@@ -474,7 +474,7 @@ void ConversionRun::ReportWriteError(const std::string& target, const std::strin
             std::string(std::strerror(error)) + "; the run stopped after the pages in flight"});
     return;
   }
-  Report({RunProblem::Kind::FolderSkipped, sourcePath,
+  Report({RunProblem::Kind::BookSkipped, sourcePath,
           target + ": the book could not be written: " + std::strerror(error)});
 }
 
@@ -484,7 +484,7 @@ void ConversionRun::Report(RunProblem problem) {
     return;
   }
   if (problem.kind == RunProblem::Kind::PageFailed) ++m_summary.pagesFailed;
-  if (problem.kind == RunProblem::Kind::FolderSkipped) ++m_summary.foldersSkipped;
+  if (problem.kind == RunProblem::Kind::BookSkipped) ++m_summary.foldersSkipped;
   if (problem.kind == RunProblem::Kind::PageWarning) ++m_summary.pagesWarned;
   m_observer.OnProblem(problem);
   m_summary.problems.push_back(std::move(problem));

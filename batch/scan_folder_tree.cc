@@ -93,7 +93,7 @@ class TreeScanner {
   FolderItem ArchiveItem(const std::string& path, const std::string& name) {
     const PageSource pages = PageSource::ForBookFile(path, PdfScreen{});
     m_scan.imageCount += pages.PageCount();
-    return FolderItem(name, FolderItem::Kind::kArchive, pages.PageCount());
+    return FolderItem(name, FolderItem::Kind::kBookFile, pages.PageCount());
   }
 
   // Lists one folder: the names of the entries that are folders (links

@@ -20,7 +20,7 @@
 #include "batch/scan_folder_tree.h"
 #include "cli/console.h"
 #include "cli/console_observer.h"
-#include "cli/stop_signals.h"
+#include "cli/console_stop_signals.h"
 #include "cli/summary_text.h"
 #include "source/archive_name.h"
 
@@ -123,7 +123,7 @@ std::optional<std::string> NormalizeFolderArgument(const std::string& folder) {
 }
 
 int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
-                             StopSignals& signals, StandardOutput& out) {
+                             ConsoleStopSignals& signals, StandardOutput& out) {
   Console console(isatty(STDOUT_FILENO) == 1, out);
   const std::optional<std::string> source = NormalizeFolderArgument(options.source);
   const std::optional<std::string> output =

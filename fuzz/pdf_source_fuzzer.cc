@@ -10,7 +10,7 @@
 #include <string>
 
 #include "source/archive_limits.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "source/image_files.h"
 #include "source/natural_order.h"
 #include "source/folder_page.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ class PageSource {
   // A PDF's pages in the PDF's order, named "page-0001.jpg" and so on: a
   // page that is one image is handed over as that image, unchanged when it
   // is a JPEG; any other page is rendered to a PNG covering `screen`
-  // (pdf_book.h). The same limits as an archive's: pages, bytes, pixels.
+  // (pdf_source.h). The same limits as an archive's: pages, bytes, pixels.
   static PageSource ForPdf(const std::string& pdf, PdfScreen screen);
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
   static PageSource ForBookFile(const std::string& path, PdfScreen screen);

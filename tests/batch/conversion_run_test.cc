@@ -326,7 +326,7 @@ TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
 
   ASSERT_TRUE(summary);
   using Kind = RunProblem::Kind;
-  EXPECT_EQ(ProblemKinds(), std::vector<Kind>({Kind::FolderSkipped, Kind::FolderSkipped,
+  EXPECT_EQ(ProblemKinds(), std::vector<Kind>({Kind::BookSkipped, Kind::BookSkipped,
                                                Kind::BookRenamed, Kind::BookRenamed}));
   EXPECT_EQ(m_observer.problems[0].path, Source() + "/Gone");
   EXPECT_EQ(m_observer.problems[1].path, Source() + "/Gone/Inner");
