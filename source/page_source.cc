@@ -170,7 +170,7 @@ PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
   return source;
 }
 
-std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settings,
+std::optional<PageSource> PageSource::AsWebtoon(const PageSettings& settings,
                                                 const std::function<bool()>& stopped) const {
   // A folder without pages is no book, webtoon or not.
   if (m_error || PageCount() == 0) return *this;

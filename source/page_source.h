@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "source/archive_listing.h"
 #include "source/archive_page_stream.h"
 #include "source/archive_reading_order.h"
@@ -77,7 +77,7 @@ class PageSource {
   // no pages. Nothing when `stopped` says so on the way: a book of long
   // strips takes a while to read and cut.
   std::optional<PageSource> AsWebtoon(
-      const ConversionSettings& settings,
+      const PageSettings& settings,
       const std::function<bool()>& stopped = [] { return false; }) const;
 
   const std::optional<std::string>& Error() const { return m_error; }
