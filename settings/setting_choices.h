@@ -56,6 +56,17 @@ const char* ChoiceWord(Choice value) {
   return ChoiceWords(Choice{}).front().word;
 }
 
+// Every word of the choice joined by `separator`: "rotate|split|both".
+template <typename Choice>
+std::string ChoiceWordsJoined(const char* separator) {
+  std::string text;
+  for (const auto& choice : ChoiceWords(Choice{})) {
+    if (!text.empty()) text += separator;
+    text += choice.word;
+  }
+  return text;
+}
+
 // Every word of the choice joined for a message: "rotate, split or both".
 template <typename Choice>
 std::string ChoiceWordsText() {
