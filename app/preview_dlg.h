@@ -7,8 +7,8 @@
 
 #include "app/page_preview.h"
 #include "app/preview_worker.h"
-#include "settings/conversion_settings.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class QScrollArea;
 

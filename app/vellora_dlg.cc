@@ -30,10 +30,10 @@
 #include "platform/application.h"
 #include "platform/file_drops.h"
 #include "platform/message_box.h"
-#include "platform/window_stop_signals.h"
 #include "platform/template_controls.h"
 #include "platform/template_screen_fit.h"
 #include "platform/window_placement.h"
+#include "platform/window_stop_signals.h"
 #include "platform/window_thread.h"
 #include "source/archive_name.h"
 

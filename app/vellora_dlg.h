@@ -14,10 +14,10 @@
 #include "app/window_thread_observer.h"
 #include "batch/background_run.h"
 #include "batch/scan_folder_tree.h"
-#include "settings/conversion_settings.h"
 #include "platform/folder_dialog.h"
 #include "platform/folder_opener.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class ProgressControl;
 class QCheckBox;

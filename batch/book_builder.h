@@ -16,8 +16,8 @@
 #include "book/book_writer.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
-#include "settings/conversion_settings.h"
 #include "engine/png_writer.h"
+#include "settings/conversion_settings.h"
 #include "source/page_source.h"
 
 // Pages in, numbered pages out: converts the pages of one book on worker

@@ -5,9 +5,9 @@
 #include <boost/program_options.hpp>
 
 #include "batch/run_request.h"
-#include "settings/setting_keys.h"
 #include "settings/book_formats.h"
 #include "settings/setting_choices.h"
+#include "settings/setting_keys.h"
 
 namespace po = boost::program_options;
 

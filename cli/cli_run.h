@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "cli/standard_output.h"
 #include "cli/console_stop_signals.h"
+#include "cli/standard_output.h"
 #include "settings/conversion_settings.h"
 
 // SOURCE (or --output) as the run uses it: absolute, without trailing

@@ -6,10 +6,10 @@
 #include "batch/run_verdict.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/console_stop_signals.h"
 #include "cli/effective_settings.h"
 #include "cli/settings_output.h"
 #include "cli/standard_output.h"
-#include "cli/console_stop_signals.h"
 #include "settings/book_formats.h"
 #include "settings/device_profiles.h"
 

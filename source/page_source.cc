@@ -10,9 +10,9 @@
 #include "engine/webtoon_strip.h"
 #include "source/archive_name.h"
 #include "source/archive_page_stream.h"
+#include "source/folder_page.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
-#include "source/folder_page.h"
 #include "source/pdf_source.h"
 
 namespace {
