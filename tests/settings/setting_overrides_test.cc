@@ -4,9 +4,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "settings/book_formats.h"
 #include "settings/conversion_settings.h"
 #include "settings/device_profiles.h"
 #include "settings_test_support.h"
@@ -200,6 +203,27 @@ TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   EXPECT_EQ(values[26], std::make_pair(std::string("ImageProcessing.trim"), std::string("exact")));
   EXPECT_EQ(values.back(), std::make_pair(std::string("ImageProcessing.webtoon"),
                                           std::string("false")));
+}
+
+// Every word of every choice is read into its value and written back as it
+// was read, so a saved file keeps the words its user wrote, byte for byte.
+TEST(SettingValues, EveryChoiceWordIsWrittenBackAsItWasRead) {
+  std::vector<std::pair<std::string, std::string>> words = {{"output.format", "auto"}};
+  for (const BookFormatRow& row : BookFormats()) words.emplace_back("output.format", row.id);
+  for (const char* word : {"rotate", "split", "both"}) {
+    words.emplace_back("ImageProcessing.spreads", word);
+  }
+  for (const char* word : {"off", "auto"}) words.emplace_back("ImageProcessing.levels", word);
+  for (const char* word : {"exact", "tolerant"}) words.emplace_back("ImageProcessing.trim", word);
+  for (const auto& [path, word] : words) {
+    ConversionSettings settings;
+    ASSERT_EQ(ApplySettingOverride(settings, path, word), std::nullopt) << path << "=" << word;
+    const auto values = SettingValues(settings);
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&path = path](const auto& value) { return value.first == path; });
+    ASSERT_NE(found, values.end()) << path;
+    EXPECT_EQ(found->second, word) << path;
+  }
 }
 
 }  // namespace
