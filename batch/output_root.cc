@@ -273,25 +273,10 @@ std::vector<RecordedBook> OutputRoot::RecordsOf(const std::string& name) const {
 }
 
 std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
-                                                  const std::string& sourcePath, Name& chosen) {
-  // Who the book's folder or archive is, so that a later run knows it when
-  // it moved; unknown (and then never taken for a moved one) when it can
-  // not be asked.
-  DiskIdentity item;
-  if (m_disk.Identify(sourcePath.empty() ? m_source.realPath
-                                         : JoinPath(m_source.realPath, sourcePath),
-                      item) != 0) {
-    item = DiskIdentity();
-  }
-  // A rerun keeps the names the earlier run gave, "_2" ones included.
-  for (const RecordedBook& book : m_record.Books()) {
-    if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
-        IsNameFor(book.name, base, m_format) && Matches(In(book.name), book)) {
-      chosen = {book.name, true, item};
-      m_namesTaken.insert(chosen.name);
-      return std::nullopt;
-    }
-  }
+                                                  const std::string& sourcePath, Name& chosen,
+                                                  std::vector<RunProblem>& problems) {
+  const DiskIdentity item = IdentityOf(sourcePath);
+  if (TakeEarlierName(base, sourcePath, item, chosen)) return std::nullopt;
   std::string firstTaken;  // why the book does not get its own name
   for (int n = 1; n < 100000; ++n) {
     const std::string name = BookOutputName(n == 1 ? base : base + "_" + std::to_string(n), m_format);
@@ -300,39 +285,19 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
     if (const int error = m_disk.Stat(In(name), entry)) return In(name) + ": " + Reason(error);
     bool free = entry.kind == DiskEntry::Kind::kMissing;
     bool replaces = false;
-    std::vector<RecordedBook> records;
     const std::vector<RecordedBook> held = RecordsOf(name);
-    for (const RecordedBook& book : held) {
-      // Its own earlier book, or one made for a path that is gone and that
-      // this book follows: the same folder moved (its identity), or one
-      // zipped up or unpacked in its place (`Vol 2` into `Vol 2.cbz`). A
-      // book of another folder that happens to have the same name (a new
-      // `Vol 3/Extras` after `Vol 1/Extras` was deleted) is another book.
-      const bool follows = !m_currentBooks.count(book.sourcePath) &&
-                           (InnerFolder(book.sourcePath) == InnerFolder(sourcePath) ||
-                            SameFile(book.item, item));
-      if (IsOwnSource(book) && (book.sourcePath == sourcePath || follows)) {
-        records.push_back(book);
-      }
-    }
+    const std::vector<RecordedBook> records = RecordsFollowed(held, sourcePath, item);
     if (!free && !records.empty()) {
       if (MatchesAny(In(name), records)) {
         free = replaces = true;
       } else if (firstTaken.empty()) {
-        const bool unprovable = std::all_of(records.begin(), records.end(), Unprovable);
-        firstTaken = unprovable ? "the book there was made by an earlier version of Vellora, "
-                                  "which kept no record of its content"
-                                : "it changed since Vellora made it";
-        m_report({RunProblem::Kind::BookKept, In(name),
-                  std::string(unprovable ? kUnprovable : "changed since Vellora made it") +
-                      "; kept as it is"});
-        m_record.RemoveBook(name);  // the user's now
+        firstTaken = GiveUpChanged(name, records, problems);
       }
     }
     if (free) {
       if (!firstTaken.empty()) {
-        m_report({RunProblem::Kind::BookRenamed, In(BookOutputName(base, m_format)),
-                  "written as " + name + ": " + firstTaken});
+        problems.push_back({RunProblem::Kind::BookRenamed, In(BookOutputName(base, m_format)),
+                            "written as " + name + ": " + firstTaken});
       }
       chosen = {name, replaces, item};
       m_namesTaken.insert(name);
@@ -345,6 +310,69 @@ std::optional<std::string> OutputRoot::ChooseName(const std::string& base,
     }
   }
   return In(BookOutputName(base, m_format)) + ": no free name for the book";
+}
+
+// Who the book's folder or archive is, so that a later run knows it when
+// it moved; unknown (and then never taken for a moved one) when it can not
+// be asked.
+DiskIdentity OutputRoot::IdentityOf(const std::string& sourcePath) {
+  DiskIdentity item;
+  if (m_disk.Identify(sourcePath.empty() ? m_source.realPath
+                                         : JoinPath(m_source.realPath, sourcePath),
+                      item) != 0) {
+    item = DiskIdentity();
+  }
+  return item;
+}
+
+// A rerun keeps the names the earlier run gave, "_2" ones included.
+bool OutputRoot::TakeEarlierName(const std::string& base, const std::string& sourcePath,
+                                 const DiskIdentity& item, Name& chosen) {
+  for (const RecordedBook& book : m_record.Books()) {
+    if (IsOwnSource(book) && book.sourcePath == sourcePath && !m_namesTaken.count(book.name) &&
+        IsNameFor(book.name, base, m_format) && Matches(In(book.name), book)) {
+      chosen = {book.name, true, item};
+      m_namesTaken.insert(chosen.name);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Of the books recorded under a name, those the book at `sourcePath` may
+// replace: its own earlier book, or one made for a path that is gone and
+// that this book follows: the same folder moved (its identity), or one
+// zipped up or unpacked in its place (`Vol 2` into `Vol 2.cbz`). A book of
+// another folder that happens to have the same name (a new `Vol 3/Extras`
+// after `Vol 1/Extras` was deleted) is another book.
+std::vector<RecordedBook> OutputRoot::RecordsFollowed(const std::vector<RecordedBook>& held,
+                                                      const std::string& sourcePath,
+                                                      const DiskIdentity& item) const {
+  std::vector<RecordedBook> records;
+  for (const RecordedBook& book : held) {
+    const bool follows = !m_currentBooks.count(book.sourcePath) &&
+                         (InnerFolder(book.sourcePath) == InnerFolder(sourcePath) ||
+                          SameFile(book.item, item));
+    if (IsOwnSource(book) && (book.sourcePath == sourcePath || follows)) {
+      records.push_back(book);
+    }
+  }
+  return records;
+}
+
+// The book at `name` changed since Vellora made it: it is the user's now,
+// said so; gives why the new book does not get the name.
+std::string OutputRoot::GiveUpChanged(const std::string& name,
+                                      const std::vector<RecordedBook>& records,
+                                      std::vector<RunProblem>& problems) {
+  const bool unprovable = std::all_of(records.begin(), records.end(), Unprovable);
+  problems.push_back({RunProblem::Kind::BookKept, In(name),
+                      std::string(unprovable ? kUnprovable : "changed since Vellora made it") +
+                          "; kept as it is"});
+  m_record.RemoveBook(name);  // the user's now
+  return unprovable ? "the book there was made by an earlier version of Vellora, "
+                      "which kept no record of its content"
+                    : "it changed since Vellora made it";
 }
 
 void OutputRoot::RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books) {
@@ -597,39 +625,45 @@ void OutputRoot::SettleStaleBooks(bool prune) {
       continue;
     }
     if (!StillHeld()) break;
-    // Stepped into the staging folder and checked again there, so nothing
-    // that took its place in between is removed.
-    const std::string taken = StagingPath(++m_pruned, ".pruned");
-    int error = MoveToFreeName(m_disk, path, taken);
-    DiskEntry left;
-    if (!error && m_disk.Stat(path, left) == 0 && left.kind != DiskEntry::Kind::kMissing) {
-      // Moved by a hard link whose old name could not be removed: it is
-      // removed now, or the book stays whole where it is.
-      error = m_disk.RemoveFile(path);
-      if (error) m_disk.RemoveFile(taken);
-    }
-    if (error) {
-      // Moving it may take room (a claimed name, where renames lack flags).
-      if (error == ENOSPC || error == EDQUOT) m_full = true;
-      m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
-      continue;
-    }
-    if (!Matches(taken, book)) {
-      if (MoveToFreeName(m_disk, taken, path) != 0 && !KeepAside(taken, book.name)) {
-        m_keepStaging = true;
-      }
-      m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
-      continue;
-    }
-    m_record.RemoveBook(book.name);
-    changed = true;
-    error = RemoveTree(m_disk, taken);
-    m_report({RunProblem::Kind::StaleBook, path,
-              why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
-                           : "; removed")});
+    if (PruneBook(book, path, why)) changed = true;
   }
   if (changed) {
     m_disk.SyncFolder(m_path);
     SaveRecord();
   }
+}
+
+// Removes the stale book at `path`, said with `why`: stepped into the
+// staging folder and checked again there, so nothing that took its place in
+// between is removed. Whether it left the record.
+bool OutputRoot::PruneBook(const RecordedBook& book, const std::string& path,
+                           const std::string& why) {
+  const std::string taken = StagingPath(++m_pruned, ".pruned");
+  int error = MoveToFreeName(m_disk, path, taken);
+  DiskEntry left;
+  if (!error && m_disk.Stat(path, left) == 0 && left.kind != DiskEntry::Kind::kMissing) {
+    // Moved by a hard link whose old name could not be removed: it is
+    // removed now, or the book stays whole where it is.
+    error = m_disk.RemoveFile(path);
+    if (error) m_disk.RemoveFile(taken);
+  }
+  if (error) {
+    // Moving it may take room (a claimed name, where renames lack flags).
+    if (error == ENOSPC || error == EDQUOT) m_full = true;
+    m_report({RunProblem::Kind::StaleBook, path, why + "; could not be removed: " + Reason(error)});
+    return false;
+  }
+  if (!Matches(taken, book)) {
+    if (MoveToFreeName(m_disk, taken, path) != 0 && !KeepAside(taken, book.name)) {
+      m_keepStaging = true;
+    }
+    m_report({RunProblem::Kind::StaleBook, path, why + "; changed meanwhile, so it is kept"});
+    return false;
+  }
+  m_record.RemoveBook(book.name);
+  error = RemoveTree(m_disk, taken);
+  m_report({RunProblem::Kind::StaleBook, path,
+            why + (error ? "; taken out, but not all of it could be removed: " + Reason(error)
+                         : "; removed")});
+  return true;
 }

@@ -63,14 +63,15 @@ class OutputRoot {
   // The name of the book made for `sourcePath`, from its `base` name: the
   // name its own earlier book has, else `base`, `base_2`, ... whichever is
   // first free. Gives the system's reason when no name can be had (a name
-  // too long, an unreadable root).
+  // too long, an unreadable root); what is to be said of the books already
+  // there (kept, or why this one is renamed) goes into `problems`.
   struct Name {
     std::string name;   // in the root, with the format's extension
     bool replaces = false;
     DiskIdentity item;  // the book's folder or archive in the source
   };
   std::optional<std::string> ChooseName(const std::string& base, const std::string& sourcePath,
-                                        Name& chosen);
+                                        Name& chosen, std::vector<RunProblem>& problems);
   // A path in the staging folder for the `number`-th book (none exists there).
   std::string StagingPath(int number, const std::string& suffix = "") const;
 
@@ -96,6 +97,15 @@ class OutputRoot {
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
   bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
+  DiskIdentity IdentityOf(const std::string& sourcePath);
+  bool TakeEarlierName(const std::string& base, const std::string& sourcePath,
+                       const DiskIdentity& item, Name& chosen);
+  std::vector<RecordedBook> RecordsFollowed(const std::vector<RecordedBook>& held,
+                                            const std::string& sourcePath,
+                                            const DiskIdentity& item) const;
+  bool PruneBook(const RecordedBook& book, const std::string& path, const std::string& why);
+  std::string GiveUpChanged(const std::string& name, const std::vector<RecordedBook>& records,
+                            std::vector<RunProblem>& problems);
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
   bool KeepAside(const std::string& staged, const std::string& name);
   enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };

@@ -1,6 +1,7 @@
 #include "batch/run_report.h"
 
 #include <array>
+#include <set>
 
 #include <boost/format.hpp>
 
@@ -96,13 +97,20 @@ std::vector<ReportGroup> GroupRunProblems(const RunSummary& summary,
   for (const SkippedFolder& folder : scanWarnings) {
     linesOf(Group::kWarnings).push_back(Line(folder.path, folder.reason));
   }
+  // A folder or archive may have many files that are not pages, one line
+  // each; its heading counts the folders.
+  std::set<std::string> foldersWithNotPages;
   for (const RunProblem& problem : summary.problems) {
     linesOf(GroupOf(problem.kind)).push_back(Line(problem.path, problem.reason));
+    if (GroupOf(problem.kind) == Group::kNotPages) foldersWithNotPages.insert(problem.path);
   }
   std::vector<ReportGroup> groups;
   for (std::size_t group = 0; group < lines.size(); ++group) {
     if (lines[group].empty()) continue;
-    groups.push_back({HeadingText(kHeadings[group], lines[group].size()), std::move(lines[group])});
+    const std::size_t count = group == static_cast<std::size_t>(Group::kNotPages)
+                                  ? foldersWithNotPages.size()
+                                  : lines[group].size();
+    groups.push_back({HeadingText(kHeadings[group], count), std::move(lines[group])});
   }
   return groups;
 }

@@ -26,6 +26,7 @@
 
 #include "engine/page_settings.h"
 #include "engine/png_writer.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

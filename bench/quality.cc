@@ -17,7 +17,9 @@
 //     is the tone, which must stay gray. Blank removal is off for these, so
 //     that every setting sees the same pixels.
 //   - margins: the share of the gray page's area outside the outermost lines
-//     that exact and tolerant blank removal keep: the margins alone, without
+//     that exact and tolerant blank removal keep, and tolerant removal on the
+//     page strewn with dust as an old scan is (specks of 3 x 3 pixels, one to
+//     every 2500 pixels, at fixed places): the margins alone, without
 //     the gutters and blank lines inside.
 //   - trimmed: the share of the gray page's area that exact and tolerant
 //     blank removal cut.
@@ -44,6 +46,7 @@
 #include "engine/remove_blank_lines.h"
 #include "engine/tolerant_trim.h"
 #include "engine/tonal_levels.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -166,6 +169,25 @@ double TolerantMarginShare(const VImage& gray) {
   return MarginShare(gray, spans.columns, spans.rows);
 }
 
+// Specks of 3 x 3 pixels all over the page, one to every 2500 pixels of
+// area, at the same places on every run.
+VImage StrewnWithDust(const VImage& gray) {
+  VImage dusty = gray;
+  unsigned state = 5;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const unsigned char dust = 20;
+  const long specks = static_cast<long>(gray.width()) * gray.height() / 2500;
+  for (long k = 0; k < specks && gray.width() > 3 && gray.height() > 3; ++k) {
+    const int x = static_cast<int>(next() % static_cast<unsigned>(gray.width() - 3));
+    const int y = static_cast<int>(next() % static_cast<unsigned>(gray.height() - 3));
+    dusty.draw_rectangle(x, y, x + 2, y + 2, &dust);
+  }
+  return dusty;
+}
+
 double CutShare(const VImage& gray, void (*remove)(VImage&, const PageSettings&)) {
   VImage trimmed = gray;
   remove(trimmed, PageSettings());
@@ -197,8 +219,8 @@ int main(int argc, char** argv) {
   std::vector<double> total_time(variants.size(), 0);
 
   std::cout << "| page | kind | paper white: off | levels | levels+gamma | ink black: off | levels | "
-               "levels+gamma | trimmed: exact | tolerant | margins: exact | tolerant |\n"
-               "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+               "levels+gamma | trimmed: exact | tolerant | margins: exact | tolerant | tolerant on dust |\n"
+               "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   std::vector<std::string> time_rows;
   for (const std::string& path : pages) {
     const VImage page = ReadPage(path);
@@ -221,8 +243,8 @@ int main(int argc, char** argv) {
               << white[1] << " | " << white[2] << " | " << black[0] << " | " << black[1] << " | "
               << black[2] << " | " << Percent(CutShare(gray, RemoveBlankLines)) << " | "
               << Percent(CutShare(gray, RemoveBlankLinesTolerantly)) << " | "
-              << Percent(ExactMarginShare(gray)) << " | " << Percent(TolerantMarginShare(gray))
-              << " |\n";
+              << Percent(ExactMarginShare(gray)) << " | " << Percent(TolerantMarginShare(gray)) << " | "
+              << Percent(TolerantMarginShare(StrewnWithDust(gray))) << " |\n";
 
     const std::string output = (scratch / "page.png").string();
     for (std::size_t k = 0; k < variants.size(); ++k) {

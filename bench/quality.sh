@@ -38,7 +38,9 @@ done
   echo "percent, \"–\" where the page has none; \"levels+gamma\" is levels=auto with"
   echo "gamma=1.8. \"trimmed\" is the share of the gray page's area blank removal cuts;"
   echo "\"margins\" the share outside the box of the outermost lines kept (the margins"
-  echo "alone, gutters apart). Exact trimming cuts inside the art of a colour page, whose"
+  echo "alone, gutters apart); \"tolerant on dust\" the same for tolerant trimming of the"
+  echo "page strewn with dust as an old scan is (3 x 3 specks, one to every 2500 pixels)."
+  echo "Exact trimming cuts inside the art of a colour page, whose"
   echo "light tones are above the threshold: its \"trimmed\" is no margin there."
   echo
   "$build/bench/vellora_quality" --repeat "$repeat" "${pages[@]}"

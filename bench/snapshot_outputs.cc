@@ -24,6 +24,7 @@
 
 #include "engine/convert_image.h"
 #include "engine/page_reader.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

@@ -94,24 +94,10 @@ std::string HelpText() {
   return text.str();
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
-  ParsedCommandLine parsed;
-  po::options_description all = VisibleOptions();
-  all.add_options()("source", po::value<std::string>(), "");
-  po::positional_options_description positional;
-  positional.add("source", 1);
+namespace {
 
-  po::variables_map values;
-  try {
-    po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(),
-              values);
-    po::notify(values);
-  } catch (const po::error& error) {
-    parsed.error = error.what();
-    return parsed;
-  }
-
-  CliOptions& options = parsed.options;
+// The options as given, unchecked: the words, and whether each switch is there.
+void TakeValues(const po::variables_map& values, CliOptions& options) {
   auto text = [&values](const char* name, std::optional<std::string>& field) {
     if (values.count(name)) field = values[name].as<std::string>();
   };
@@ -136,6 +122,29 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   options.allImageTypes = values.count("all-image-types") > 0;
   options.prune = values.count("prune") > 0;
   text("save-settings", options.saveSettings);
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+  ParsedCommandLine parsed;
+  po::options_description all = VisibleOptions();
+  all.add_options()("source", po::value<std::string>(), "");
+  po::positional_options_description positional;
+  positional.add("source", 1);
+
+  po::variables_map values;
+  try {
+    po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(),
+              values);
+    po::notify(values);
+  } catch (const po::error& error) {
+    parsed.error = error.what();
+    return parsed;
+  }
+
+  CliOptions& options = parsed.options;
+  TakeValues(values, options);
   if (values.count("threads")) {
     options.threads = values["threads"].as<int>();
     // The key's own range, as the settings file and --set keep to it.

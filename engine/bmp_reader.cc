@@ -11,6 +11,7 @@
 #include "engine/deinterleave.h"
 #include "engine/page_error.h"
 #include "engine/page_limits.h"
+#include "engine/run_length_bmp.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ std::string StbReason() {
 DecodedPage DecodeBmpBytes(const std::string& name, const unsigned char* data, std::size_t size) {
   // stb_image would take any format it knows; only BMP is asked of it.
   if (size < 2 || data[0] != 'B' || data[1] != 'M') throw PageError(name, "not a BMP file");
+  if (IsRunLengthBmp(data, size)) return DecodeRunLengthBmp(name, data, size);
   if (size > static_cast<std::size_t>(INT_MAX)) throw PageError(name, "the BMP file is too large");
   const int length = static_cast<int>(size);
 

@@ -9,9 +9,7 @@
 #include "engine/page_error.h"
 #include "engine/page_geometry.h"
 #include "engine/page_limits.h"
-#include "engine/page_reader.h"
 #include "engine/page_resize.h"
-#include "engine/png_writer.h"
 #include "engine/quantize.h"
 #include "engine/remove_blank_lines.h"
 #include "engine/settings_check.h"
@@ -169,12 +167,3 @@ std::vector<VImage> ConvertPageImage(const PageSettings& settings, const VImage&
   });
 }
 
-void ConvertImage(const PageSettings& settings, const VImage& palette,
-                  const std::string& inputPath, const std::string& outputPath) {
-  NamingFailures(inputPath, [&] {
-    if (const auto problem = CheckPageSettings(settings)) throw PageError(inputPath, *problem);
-    std::vector<VImage> outputs =
-        ConvertLoadedPage(settings, palette, ReadPage(inputPath), inputPath);
-    WritePngPage(outputs.front(), outputPath);
-  });
-}

@@ -224,13 +224,10 @@ void EncodePng(const VImage& page, const PngPageFormat& format, const std::strin
 
 }  // namespace
 
-void WritePngPage(const VImage& page, const std::string& path, const PngPageFormat& format,
-                  WriteFault fault) {
-  CheckWritable(page, path);
-  OutputFile file(path, fault);
-  EncodePng(page, format, path,
-            [&file](const png_byte* data, std::size_t size) { file.Write(data, size); });
-  file.Commit();
+void EncodePngPage(const VImage& page, const PngPageFormat& format, const std::string& name,
+                   const PngByteSink& sink) {
+  CheckWritable(page, name);
+  EncodePng(page, format, name, sink);
 }
 
 std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "engine/dust_specks.h"
 #include "engine/tonal_levels.h"
 
 namespace {
@@ -153,6 +155,13 @@ class InkMap {
     }
   }
 
+  // Dust holds no margin: its edge ink goes, and the pixels it held are
+  // returned. The drawing's own small marks lie close together and stay, as
+  // does every mid tone inside the drawing.
+  std::vector<DustRun> ClearDustSpecks(DustLimits limits, PageArea alone) {
+    return ClearDust(ink_, width_, height_, kEdgeInk, limits, alone);
+  }
+
   // The ink inside the window, counted into page-wide lines.
   PageInk Count(Window window) const {
     PageInk ink(width_, height_);
@@ -272,15 +281,9 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
   return total;
 }
 
-}  // namespace
-
-TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings) {
-  const int width = page.width();
-  const int height = page.height();
-  const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
-  const InkMap map(page, limits);
-  PageInk ink = map.Count({0, 0, width, height});
-
+// The lines kept, before tightness, judged on the map; `ink` is its count.
+TrimSpans SpansOf(const InkMap& map, PageInk ink, int width, int height,
+                  const PageSettings& settings) {
   TrimSpans spans;
   spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance, kMarginSpecks);
   const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
@@ -309,6 +312,71 @@ TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings) {
         RunsOfContent(inside.all_columns, drawing.bottom - drawing.top, settings.detectionTolerance, 0);
   }
 
+  return spans;
+}
+
+// The box of the lines holding a quarter of their length in ink (a
+// panel's border, a fill): when the edges kept lie on or outside it, it
+// frames the drawing, and dust inside it (less the sight of dust's
+// judgement) holds no margin. Empty when no such lines frame anything.
+PageArea FramingBox(const PageInk& ink, int width, int height) {
+  const auto framing = [](const std::vector<int>& counts, int length) {
+    const int heavy = std::max(1, length / 4);
+    int first = -1, last = -1;
+    for (int k = 0; k < static_cast<int>(counts.size()); ++k) {
+      if (counts[k] < heavy) continue;
+      if (first < 0) first = k;
+      last = k;
+    }
+    return std::pair{first, last + 1};
+  };
+  const auto [left, right] = framing(ink.columns, height);
+  const auto [top, bottom] = framing(ink.rows, width);
+  if (left < 0 || top < 0) return {0, 0, 0, 0};
+  return {left, top, right, bottom};
+}
+
+PageArea Inside(PageArea box, int by) {
+  const PageArea inside{box.left + by, box.top + by, box.right - by, box.bottom - by};
+  if (inside.left >= inside.right || inside.top >= inside.bottom) return {0, 0, 0, 0};
+  return inside;
+}
+
+bool Encloses(const TrimSpans& spans, PageArea area) {
+  return !spans.columns.empty() && !spans.rows.empty() && spans.columns.front().first <= area.left &&
+         spans.columns.back().second >= area.right && spans.rows.front().first <= area.top &&
+         spans.rows.back().second >= area.bottom;
+}
+
+}  // namespace
+
+TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings) {
+  const int width = page.width();
+  const int height = page.height();
+  const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
+  DustLimits dust = DustLimitsFor(width, height);
+  // What lies in the outermost 2 % goes as a mark (below) and holds no dust.
+  const int edge_columns = static_cast<int>(kScanEdge * width);
+  const int edge_rows = static_cast<int>(kScanEdge * height);
+  dust.holding = {edge_columns, edge_rows, width - edge_columns, height - edge_rows};
+  InkMap map(page, limits);
+  PageInk ink = map.Count({0, 0, width, height});
+  // Dust is judged in the margins and along the drawing's edges only.
+  const PageArea framing = FramingBox(ink, width, height);
+  const PageArea alone = Inside(framing, DustSight(dust));
+  for (const DustRun& run : map.ClearDustSpecks(dust, alone)) {
+    ink.rows[run.y] -= run.end - run.first;
+    for (int x = run.first; x < run.end; ++x) --ink.columns[x];
+  }
+  TrimSpans spans = SpansOf(map, std::move(ink), width, height, settings);
+  if (alone.left < alone.right && !Encloses(spans, framing)) {
+    // The framing lines frame no drawing (a scanner's shadow along the
+    // page's edge, dropped as a mark): no part of the page can be left
+    // alone.
+    InkMap whole(page, limits);
+    whole.ClearDustSpecks(dust, {0, 0, 0, 0});
+    spans = SpansOf(whole, whole.Count({0, 0, width, height}), width, height, settings);
+  }
   Tighten(spans.rows, settings.tightness, height);
   Tighten(spans.columns, settings.tightness, width);
   return spans;

@@ -26,6 +26,19 @@
 // straight or slanted) still counts in full. No blur or median is used: both
 // would erase such a border.
 //
+// Dust. An old or dirty scan strews specks evenly over its margins, too
+// close together for marks set apart (below); they are no ink when the
+// edges are sought. A speck is a connected part of the ink a few pixels
+// across (twice 0.2 % of the page's longer side, 8 pixels at least); it is
+// dust unless it lies within 0.4 % of the longer side (6 pixels at least)
+// of a larger part (the dot of an i, a speck hugging a panel; not a line in
+// the outermost 2 %, which goes as a mark below), belongs to
+// a cluster of more than three specks so close (a screentone), or to a
+// line of six specks or more sharing a row or a column within three times
+// that reach (a dotted line); see engine/dust_specks.h. Only the margins and
+// the drawing's edges are looked at: the inside of what the lines holding a
+// quarter of their length in ink frame, less that look's reach, is not.
+//
 // Blank lines. A line is blank when its ink is at most 1/2000 of its length
 // or the detectionTolerance share, whichever allows more; a line of the
 // margins also when it holds two ink pixels or fewer (the specks of JPEG

@@ -8,6 +8,7 @@
 
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
+#include "tests/support/page_files.h"
 
 // One fuzz input for the page converter, shared by the fuzzer and the test
 // that replays the inputs it found. The first byte chooses the source file's

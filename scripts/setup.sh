@@ -9,7 +9,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-program-options-dev
   libglib2.0-dev
   libxml2-dev libxml2-utils
-  libarchive-dev libwebp-dev libgif-dev libtiff-dev libminizip-dev libstb-dev
+  libarchive-dev libwebp-dev libgif-dev libtiff-dev libminizip-dev libstb-dev libgdk-pixbuf-2.0-dev
   epubcheck lintian dpkg-dev fakeroot
   qt6-base-dev
   fonts-dejavu-core librsvg2-bin

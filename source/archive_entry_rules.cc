@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/image_formats.h"
 #include "source/archive_name.h"
 
 namespace {
@@ -65,13 +66,7 @@ bool IsBookkeeping(const std::string& fileName) {
   return OneOf(lowered, {"comicinfo.xml", "thumbs.db", "desktop.ini"}) ||
          OneOf(LoweredExtension(fileName),
                {".txt", ".nfo", ".diz", ".xml", ".md", ".htm", ".html", ".url", ".sfv", ".md5",
-                ".sha1", ".json", ".ini", ".log"});
-}
-
-bool IsOtherImage(const std::string& fileName) {
-  return OneOf(LoweredExtension(fileName),
-               {".png", ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".webp", ".bmp", ".tif", ".tiff",
-                ".jxl", ".avif", ".heic", ".heif", ".jp2", ".psd", ".svg"});
+                ".sha1", ".json", ".yaml", ".yml", ".ini", ".log"});
 }
 
 ArchiveEntryVerdict Remark(std::string reason) {
@@ -82,11 +77,13 @@ ArchiveEntryVerdict Remark(std::string reason) {
 
 ArchiveEntryFacts ReadEntryFacts(archive_entry* entry) {
   ArchiveEntryFacts facts;
-  // UTF-8 first: in the C locale libarchive cannot turn a UTF-8 name into
-  // the locale's charset and gives no name at all.
-  const char* name = archive_entry_pathname_utf8(entry);
-  if (!name) name = archive_entry_pathname(entry);
-  if (name) facts.name = name;
+  // In the locale's form first: under ArchiveNameLocale that is UTF-8 for a
+  // declared name and the bytes for any other, where the UTF-8 form of bytes
+  // that are not UTF-8 would be refused. The UTF-8 form is left for the names
+  // a reader sets as UTF-8 only.
+  const char* name = archive_entry_pathname(entry);
+  if (!name) name = archive_entry_pathname_utf8(entry);
+  if (name) facts.storedName = name;
   switch (archive_entry_filetype(entry)) {
     case AE_IFDIR: facts.type = ArchiveEntryType::kDirectory; break;
     case AE_IFLNK: facts.type = ArchiveEntryType::kLink; break;
@@ -133,6 +130,7 @@ ArchiveEntryVerdict JudgeArchiveEntry(const ArchiveEntryFacts& facts,
   if (isPageName(fileName)) return {ArchiveEntryVerdict::Kind::kPage, {}};
   if (IsBookkeeping(fileName)) return {};
   if (IsArchiveName(fileName)) return Remark("an archive inside an archive is not opened");
-  if (IsOtherImage(fileName)) return Remark("not a page: an image of a type Vellora does not read");
+  // The same image types as a folder's listing names (.ico, .heic, ...).
+  if (LooksLikeImageName(fileName)) return Remark("not a page: an image of a type Vellora does not read");
   return Remark("not a page: not an image");
 }

@@ -14,11 +14,16 @@ enum class ArchiveEntryType { kFile, kDirectory, kLink, kDeviceOrPipe };
 
 // What one header says about its entry.
 struct ArchiveEntryFacts {
-  std::string name;  // as stored (UTF-8 when the archive says so); empty when unreadable
+  // As libarchive gives it (entry_name_text.h): UTF-8 where the archive
+  // declares its names' encoding, else the bytes stored; empty when unreadable.
+  std::string storedName;
+  std::string name;  // the stored name as UTF-8 text (EntryNameText); empty when unreadable
   ArchiveEntryType type = ArchiveEntryType::kFile;
   std::uint64_t size = 0;  // declared size; 0 when the header does not tell
   bool encrypted = false;
 };
+// Everything but `name`, which needs the archive's code page
+// (ChooseLegacyCodePage). Read under an ArchiveNameLocale.
 ArchiveEntryFacts ReadEntryFacts(archive_entry* entry);
 
 // The name as pages are listed and compared: '\' read as '/' (archives made

@@ -13,9 +13,10 @@
 // so a library of a thousand archives can be scanned at start.
 
 struct ArchiveEntryInfo {
-  std::string path;         // the entry's name, '/'-separated, "./" dropped; never a disk path
+  std::string path;         // the entry's name as text, '/'-separated, "./" dropped; never a disk path
   std::uint64_t size = 0;   // declared size; 0 when the archive does not tell
   int index = 0;            // position in the archive's own order, counting every entry
+  std::string storedName;   // the name as stored (ArchiveEntryFacts): what a later read matches
 };
 
 // An entry that is not a page but that the reader should hear about.

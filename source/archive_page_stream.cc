@@ -6,6 +6,8 @@
 
 #include "source/archive_entry_rules.h"
 #include "source/archive_limits.h"
+#include "source/archive_name_locale.h"
+#include "source/entry_name_text.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ ArchivePageData ArchivePageStream::Fatal(std::string reason) {
 
 std::optional<ArchivePageData> ArchivePageStream::Next() {
   if (finished_ || nextPage_ >= pages_.size()) return std::nullopt;
+  // For every call: the reader converts names as each header is read.
+  const ArchiveNameLocale names;
   if (!started_) {
     started_ = true;
     OpenedArchive opened = OpenArchive(input_);
@@ -50,6 +54,7 @@ std::optional<ArchivePageData> ArchivePageStream::Next() {
   while (true) {
     archive_entry* header = nullptr;
     const int status = archive_read_next_header(reader_.get(), &header);
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return Fatal(std::move(*diskError));
     if (status == ARCHIVE_EOF) {
       return Fatal("the archive ends before this page: it has changed since it was listed");
     }
@@ -75,8 +80,13 @@ std::optional<ArchivePageData> ArchivePageStream::Next() {
 
 ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   const ArchiveEntryFacts facts = ReadEntryFacts(header);
-  if (NormalizeEntryName(facts.name) != pages_[nextPage_].path) {
-    return Fatal("the archive has changed since it was listed: \"" + NormalizeEntryName(facts.name) +
+  const ArchiveEntryInfo& wanted = pages_[nextPage_];
+  const std::string found = EntryNameText(facts.storedName, ChooseLegacyCodePage({facts.storedName}));
+  // A page from a listing is matched by its stored name, one given by its
+  // path alone by the path.
+  if (wanted.storedName.empty() ? NormalizeEntryName(found) != wanted.path
+                                : facts.storedName != wanted.storedName) {
+    return Fatal("the archive has changed since it was listed: \"" + NormalizeEntryName(found) +
                  "\" stands where \"" + pages_[nextPage_].path + "\" was");
   }
   ArchivePageData data;
@@ -92,6 +102,7 @@ ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   while (true) {
     data.bytes.resize(used + kReadChunkBytes);
     const la_ssize_t got = archive_read_data(reader_.get(), data.bytes.data() + used, kReadChunkBytes);
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return Fatal(std::move(*diskError));
     if (got == 0) break;
     if (got == ARCHIVE_FATAL) return Fatal(ArchiveErrorText(reader_.get()));
     if (got < 0) {
@@ -122,6 +133,7 @@ std::optional<std::string> ArchivePageStream::DrainCurrentEntry() {
   const std::uint64_t limit = ArchiveExpansionLimit(archiveBytes_);
   while (true) {
     const la_ssize_t got = archive_read_data(reader_.get(), skipBuffer_.data(), skipBuffer_.size());
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return diskError;
     if (got == 0) return std::nullopt;
     if (got == ARCHIVE_FATAL) return ArchiveErrorText(reader_.get());
     // This entry's data cannot be read (encrypted, say); the next header can.

@@ -25,8 +25,8 @@ struct ArchivePageData {
 // opened once, at the first Next(), and read from start to end, as solid rar
 // and 7z archives must be. Nothing is written to disk. Pages are matched by
 // their index, so two entries of the same name cannot be confused; an entry
-// whose name differs from the listing means the archive changed since, and
-// ends the stream. Entries passed over on the way are read through too, and
+// whose stored name differs from the listing's means the archive changed
+// since, and ends the stream. Entries passed over on the way are read through too, and
 // count against the archive's expansion limit like pages.
 class ArchivePageStream {
  public:

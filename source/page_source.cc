@@ -47,13 +47,35 @@ std::optional<std::string> FindComicInfoFile(const std::string& folder) {
   return found;
 }
 
+// Where an archive's ComicInfo.xml is looked for: its root, or the one
+// folder that holds everything when the archive was made of a book's folder
+// ("Vol 1/p1.jpg", "Vol 1/ComicInfo.xml"), as Kavita's and many scanners'
+// archives are. "" for the root, else "Vol 1/". `entries`: the pages and the
+// ComicInfo.xml entries.
+std::string ComicInfoFolder(const std::vector<ArchiveEntryInfo>& entries) {
+  std::optional<std::string> top;
+  for (const ArchiveEntryInfo& entry : entries) {
+    const std::size_t slash = entry.path.find('/');
+    if (slash == std::string::npos) {
+      if (IsComicInfoName(entry.path)) return "";
+      top = "";
+      continue;
+    }
+    const std::string folder = entry.path.substr(0, slash + 1);
+    if (top && *top != folder) top = "";
+    if (!top) top = folder;
+  }
+  return top.value_or("");
+}
+
 }  // namespace
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
 
-PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) {
+PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes, Disk* disk) {
   PageSource source;
   source.m_path = folder;
+  source.m_disk = disk;
   ImageListing listing = ListImageFiles(folder, allImageTypes);
   source.m_names = std::move(listing.names);
   source.m_notPages = std::move(listing.notPages);
@@ -62,21 +84,24 @@ PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) 
   return source;
 }
 
-PageSource PageSource::ForArchive(const std::string& archive) {
+PageSource PageSource::ForArchive(const std::string& archive, Disk* disk) {
   PageSource source;
   source.m_path = archive;
+  source.m_disk = disk;
   source.m_archive = true;
   // ComicInfo.xml is listed beside the pages, then taken out of them.
-  ArchiveContents contents = ListArchive(archive, [](const std::string& name) {
+  ArchiveContents contents = ListArchive(ArchiveInput::File(archive, disk), [](const std::string& name) {
     return IsArchivePageName(name) || IsComicInfoName(name);
   });
   const auto comicInfos = std::stable_partition(
       contents.pages.begin(), contents.pages.end(), [](const ArchiveEntryInfo& entry) {
         return !IsComicInfoName(entry.path.substr(entry.path.rfind('/') + 1));
       });
+  const std::string comicInfoFolder = ComicInfoFolder(contents.pages);
   for (auto it = comicInfos; it != contents.pages.end(); ++it) {
-    if (it->path.find('/') == std::string::npos) {
-      source.m_comicInfoEntry = *it;  // in archive order: the first at the root
+    if (it->path.rfind('/') + 1 == comicInfoFolder.size() &&
+        it->path.compare(0, comicInfoFolder.size(), comicInfoFolder) == 0) {
+      source.m_comicInfoEntry = *it;  // in archive order: the first there
       break;
     }
   }
@@ -108,7 +133,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
       file.error = ComicInfoTooLargeReason();
       return file;
     }
-    FolderPageBytes read = ReadFolderPage(file.name);
+    FolderPageBytes read = ReadFolderPage(file.name, m_disk);
     if (read.error) {
       file.error = std::move(read.error);
     } else if (read.bytes.size() > kMaxComicInfoBytes) {  // grew since
@@ -125,7 +150,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
     return file;
   }
   // The stream keeps the archive's limits on the way there and on the entry.
-  ArchivePageStream stream(m_path, {*m_comicInfoEntry});
+  ArchivePageStream stream(ArchiveInput::File(m_path, m_disk), {*m_comicInfoEntry});
   std::optional<ArchivePageData> data = stream.Next();
   if (!data) {
     file.error = "the archive ends before it";
@@ -139,12 +164,13 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
   return file;
 }
 
-PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
+PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen, Disk* disk) {
   PageSource source;
   source.m_path = pdf;
+  source.m_disk = disk;
   source.m_pdf = true;
   source.m_screen = screen;
-  PdfListing listing = ListPdf(PdfInput::File(pdf));
+  PdfListing listing = ListPdf(PdfInput::File(pdf, disk));
   source.m_remarks = std::move(listing.remarks);
   source.m_error = std::move(listing.error);
   // A page's extension is known only once it is read: listed by number.
@@ -154,8 +180,8 @@ PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
   return source;
 }
 
-PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
-  return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
+PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen, Disk* disk) {
+  return IsPdfName(path) ? ForPdf(path, screen, disk) : ForArchive(path, disk);
 }
 
 PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
@@ -229,7 +255,7 @@ std::optional<PageSource> PageSource::AsWebtoon(const PageSettings& settings,
 // Page by page in the PDF's order; a PDF that no longer opens fails every
 // page with the reason.
 void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
-  PdfPageReader reader(PdfInput::File(m_path), m_screen);
+  PdfPageReader reader(PdfInput::File(m_path, m_disk), m_screen);
   for (int position = 0; position < PageCount(); ++position) {
     PdfPage read = reader.Read(position);
     SourcePage page;
@@ -248,7 +274,7 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver,
     FeedAsStored(deliver);  // stored in reading order
     return;
   }
-  ReadArchiveInReadingOrder(m_path, m_entries, heldByteLimit,
+  ReadArchiveInReadingOrder(ArchiveInput::File(m_path, m_disk), m_entries, heldByteLimit,
                             [this, &deliver](int position, ArchivePageData data) {
                               return deliver(ArchivePage(position, std::move(data)));
                             });
@@ -281,7 +307,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
       page.position = position;
       page.entry = m_names[static_cast<size_t>(position)];
       page.name = m_path + "/" + page.entry;
-      FolderPageBytes read = ReadFolderPage(page.name);
+      FolderPageBytes read = ReadFolderPage(page.name, m_disk);
       page.bytes = std::move(read.bytes);
       page.error = std::move(read.error);
       if (!deliver(std::move(page))) return;
@@ -292,7 +318,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
   for (int position = 0; position < PageCount(); ++position) {
     positionOfEntry[m_entries[static_cast<size_t>(position)].index] = position;
   }
-  ArchivePageStream stream(m_path, m_entries);
+  ArchivePageStream stream(ArchiveInput::File(m_path, m_disk), m_entries);
   // What the pages the stream never reaches fail with.
   std::string breakReason = "the archive ends before this page";
   while (!positionOfEntry.empty()) {

@@ -54,15 +54,19 @@ class PageSource {
  public:
   // Lists the book's pages; nothing is read yet. A book that cannot be
   // listed has Error() and no pages.
-  static PageSource ForFolder(const std::string& folder, bool allImageTypes);
-  static PageSource ForArchive(const std::string& archive);
+  // Every file of the book is read through `disk` (the real file system
+  // when null), now and when its pages are read; the disk must outlive the
+  // source and every copy of it.
+  static PageSource ForFolder(const std::string& folder, bool allImageTypes,
+                              Disk* disk = nullptr);
+  static PageSource ForArchive(const std::string& archive, Disk* disk = nullptr);
   // A PDF's pages in the PDF's order, named "page-0001.jpg" and so on: a
   // page that is one image is handed over as that image, unchanged when it
   // is a JPEG; any other page is rendered to a PNG covering `screen`
   // (pdf_source.h). The same limits as an archive's: pages, bytes, pixels.
-  static PageSource ForPdf(const std::string& pdf, PdfScreen screen);
+  static PageSource ForPdf(const std::string& pdf, PdfScreen screen, Disk* disk = nullptr);
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
-  static PageSource ForBookFile(const std::string& path, PdfScreen screen);
+  static PageSource ForBookFile(const std::string& path, PdfScreen screen, Disk* disk = nullptr);
 
   // The same book with `pages` (held in memory, positions 0, 1, ... in
   // order) in place of its own: its ComicInfo.xml, remarks and not-pages
@@ -92,8 +96,10 @@ class PageSource {
 
   // The book's ComicInfo.xml, read now, at most kMaxComicInfoBytes:
   // std::nullopt when the book has none. Found when the book is listed: in
-  // an archive, the entry ComicInfo.xml at its root (any case; one in an
-  // inner folder describes something else and is ignored); in a folder, the
+  // an archive, the entry ComicInfo.xml at its root (any case), or, when
+  // the archive holds its pages in one top folder and has none at its root,
+  // the one in that folder (one in any other inner folder describes
+  // something else and is ignored); in a folder, the
   // regular file ComicInfo.xml (any case) beside the pages. An archive is
   // read up to that entry, within the archive's expansion limit.
   std::optional<ComicInfoFile> ReadComicInfo() const;
@@ -123,6 +129,7 @@ class PageSource {
   bool m_pdf = false;
   PdfScreen m_screen;  // PDFs: what a rendered page covers
   std::string m_path;
+  Disk* m_disk = nullptr;  // null: the real file system
   bool m_archive = false;
   std::vector<std::string> m_names;           // reading order
   std::vector<ArchiveEntryInfo> m_entries;    // archives: the same pages, reading order

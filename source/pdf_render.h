@@ -19,7 +19,8 @@ struct RenderedPage {
 
 // Renders PDF pages with poppler. The document is opened on the first
 // page asked for, so a book whose pages are all single images never loads
-// it. Poppler's diagnostics are taken, never printed: the ones said while a
+// it; a PDF file is then read whole through its input's disk, and a read
+// that fails there fails every page to render with the disk's words. Poppler's diagnostics are taken, never printed: the ones said while a
 // page is opened or rendered become its error when it fails.
 class PdfRenderer {
  public:
@@ -39,6 +40,9 @@ class PdfRenderer {
   std::optional<std::string> Open();
 
   PdfInput m_input;
+  // A PDF file read whole through the disk seam: poppler reads a buffer,
+  // which must outlive the document.
+  std::vector<char> m_fileBytes;
   std::unique_ptr<poppler::document> m_document;
   std::optional<std::string> m_openError;
   bool m_opened = false;

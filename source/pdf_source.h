@@ -11,6 +11,7 @@
 
 class QPDF;
 class QPDFPageObjectHelper;
+class PdfFileSource;
 
 // A PDF as a book: its pages in the PDF's own order. qpdf reads the file's
 // structure and hands over single-image pages untouched
@@ -55,10 +56,14 @@ class PdfPageReader {
   int PageCount() const;
 
   // Page `index`: its single image as stored, or its rendering as a PNG.
+  // Once a read of the file has failed, this page and every later one fail
+  // with the disk's words: what qpdf read around it is not the page.
   // Throws nothing but std::bad_alloc.
   PdfPage Read(int index);
 
  private:
+  PdfPage ReadPage(int index);
+  std::shared_ptr<PdfFileSource> m_file;  // null for a PDF in memory
   std::unique_ptr<QPDF> m_qpdf;
   std::vector<QPDFPageObjectHelper> m_pages;
   PdfRenderer m_renderer;

@@ -646,6 +646,24 @@ TEST_F(ConversionRunTest, ConvertsACmykJpegPageFromAFolderAndFromAnArchive) {
   EXPECT_GT(page.max(), 192) << "the paper";
 }
 
+// An archive is a book the user put there: one without a page is said, and
+// the run is not a success. A folder without pages is no book, and is not.
+TEST_F(ConversionRunTest, AnArchiveWithoutPagesIsSkippedAndSaid) {
+  Page("Vol1/p1.png");
+  fs::create_directories(Source() + "/Notes");
+  WriteText(Source() + "/Notes/read me.txt", "notes");
+  WriteText(Source() + "/Empty.cbz", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+
+  const auto summary = Run();
+
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->pagesConverted, 1);
+  ASSERT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>{RunProblem::Kind::BookSkipped});
+  EXPECT_EQ(m_observer.problems[0].path, Source() + "/Empty.cbz");
+  EXPECT_EQ(m_observer.problems[0].reason, "it holds no page");
+  EXPECT_TRUE(summary->HasProblems());
+}
+
 // Book files: one per book, named after it, and a rerun rewrites the very
 // same bytes.
 TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {

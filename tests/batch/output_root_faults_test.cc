@@ -49,6 +49,7 @@ const char* CallName(Call call) {
     case Call::kRename: return "rename";
     case Call::kMakeFolder: return "mkdir";
     case Call::kRemove: return "remove";
+    case Call::kRead: return "read";
     case Call::kCount: break;
   }
   return "?";

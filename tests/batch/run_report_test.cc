@@ -117,3 +117,21 @@ TEST(RunReportTest, ShowsNamesFromArchivesWithControlCharactersEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// One line per file that is not a page, one count per folder or archive.
+TEST(RunReportTest, FilesThatAreNotPagesAreCountedByTheirFolders) {
+  RunSummary summary;
+  for (const char* entry : {"entry 1: the entry's name cannot be read", "cover.heic: not a page",
+                            "extras.cbz: an archive inside an archive is not opened"}) {
+    summary.problems.push_back({Kind::NotPages, "/in/Vol 1.cbz", entry});
+  }
+  summary.problems.push_back({Kind::NotPages, "/in/Vol 2", "1 file: page.jpeg"});
+  const std::vector<ReportGroup> groups = GroupRunProblems(summary, {});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].heading, "2 folders hold files that look like images but are not pages:");
+  EXPECT_EQ(groups[0].lines.size(), 4u);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

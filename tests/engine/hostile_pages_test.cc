@@ -20,6 +20,7 @@
 #include "engine_test_support.h"
 #include "hostile_pages.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

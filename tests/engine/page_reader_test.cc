@@ -17,6 +17,7 @@
 #include "engine/page_error.h"
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

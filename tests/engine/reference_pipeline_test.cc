@@ -12,6 +12,7 @@
 #include "engine/convert_image.h"
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

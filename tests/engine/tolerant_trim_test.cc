@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/dust_specks.h"
+#include "engine/page_color.h"
+#include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
+#include "tests/support/test_requirements.h"
 
 namespace {
 
@@ -210,6 +217,199 @@ TEST(TolerantTrim, TheScannersEdgeLinesGoAndABledPanelStays) {
   EXPECT_EQ(spans.columns[0], ContentSpan(0, 401));
   ASSERT_EQ(spans.rows.size(), 1u);
   EXPECT_EQ(spans.rows[0], ContentSpan(50, 451));
+}
+
+// An old or dirty scan: a drawing [90, 690) x [150, 1000) on an 800 x 1100
+// page of light JPEG-like noise, two panels with 3-pixel borders and a gutter
+// between them, a line one pixel thin and a block inside each.
+constexpr int kDrawingLeft = 90, kDrawingTop = 150, kDrawingRight = 690, kDrawingBottom = 1000;
+
+VImage DrawingOnNoisyPaper() {
+  VImage page(800, 1100, 1, 1);
+  unsigned state = 4242;
+  for (unsigned char& sample : page) sample = static_cast<unsigned char>(230 + Next(state) % 26);
+  for (const auto& [top, bottom] : {std::pair{kDrawingTop, 560}, std::pair{590, kDrawingBottom}}) {
+    page.draw_rectangle(kDrawingLeft, top, kDrawingRight - 1, bottom - 1, &kInk);
+    page.draw_rectangle(kDrawingLeft + 3, top + 3, kDrawingRight - 4, bottom - 4,
+                        std::vector<unsigned char>{240}.data());
+    page.draw_line(kDrawingLeft + 10, top + 10, kDrawingRight - 20, bottom - 30, &kInk);
+    page.draw_rectangle(300, top + 100, 380, top + 180, &kInk);
+  }
+  return page;
+}
+
+// Specks strewn evenly over the whole page, the drawing too: one to every
+// `every` pixels of area, `size` pixels square (0: 2 to 4, one of them in
+// three a plus of 3 x 3 rather than a square).
+void StrewDust(VImage& page, int size, int every, unsigned char value, unsigned seed) {
+  unsigned state = seed;
+  const long specks = static_cast<long>(page.width()) * page.height() / every;
+  for (long k = 0; k < specks; ++k) {
+    const int side = size > 0 ? size : 2 + static_cast<int>(Next(state) % 3);
+    const int x = static_cast<int>(Next(state) % static_cast<unsigned>(page.width() - side));
+    const int y = static_cast<int>(Next(state) % static_cast<unsigned>(page.height() - side));
+    if (size == 0 && Next(state) % 3 == 0) {
+      page.draw_rectangle(x + 1, y, x + 1, y + 2, &value);
+      page.draw_rectangle(x, y + 1, x + 2, y + 1, &value);
+    } else {
+      page.draw_rectangle(x, y, x + side - 1, y + side - 1, &value);
+    }
+  }
+}
+
+// How far beyond the drawing the lines kept reach, at each side: left,
+// top, right, bottom. Negative when the drawing is cut.
+std::vector<int> KeptBeyondTheDrawing(const TrimSpans& spans, const std::vector<int>& drawing) {
+  if (spans.columns.empty() || spans.rows.empty()) return {};
+  return {drawing[0] - spans.columns.front().first, drawing[1] - spans.rows.front().first,
+          spans.columns.back().second - drawing[2], spans.rows.back().second - drawing[3]};
+}
+
+struct DustCase {
+  std::string what;
+  int size;
+  int every;
+  unsigned char value;
+};
+
+// Dust strewn all over: every margin goes to within a speck or two of the
+// drawing, which stays whole, panels, gutter and all; so too when a
+// scanner has left a shadow along the page's top and a line down its side
+// (which frame the page, not the drawing).
+TEST(TolerantTrim, EvenlyStrewnDustHoldsNoMargin) {
+  const std::vector<DustCase> cases = {
+      {"sparse specks of 2 pixels", 2, 8000, 20},  {"specks of 2 pixels", 2, 1500, 20},
+      {"specks of 3 pixels", 3, 2500, 20},         {"dense specks of 3 pixels", 3, 900, 20},
+      {"specks of 4 pixels", 4, 3000, 20},         {"gray specks of 3 pixels", 3, 1500, 140},
+      {"specks of mixed sizes and shapes", 0, 1200, 20},
+  };
+  const std::vector<int> drawing = {kDrawingLeft, kDrawingTop, kDrawingRight, kDrawingBottom};
+  for (const DustCase& c : cases) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      VImage page = DrawingOnNoisyPaper();
+      StrewDust(page, c.size, c.every, c.value, seed);
+      if (seed == 3) {
+        page.draw_rectangle(0, 0, 799, 5, std::vector<unsigned char>{60}.data());
+        page.draw_line(796, 0, 796, 1099, &kInk);
+      }
+      const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+      const std::vector<int> beyond = KeptBeyondTheDrawing(spans, drawing);
+      ASSERT_EQ(beyond.size(), 4u) << c.what;
+      for (int side = 0; side < 4; ++side) {
+        EXPECT_GE(beyond[side], 0) << c.what << ", seed " << seed << ", side " << side;
+        EXPECT_LE(beyond[side], 12) << c.what << ", seed " << seed << ", side " << side;
+      }
+      EXPECT_TRUE(Holds(spans.columns, kDrawingLeft, kDrawingRight)) << c.what << ", seed " << seed;
+      EXPECT_TRUE(Holds(spans.rows, kDrawingTop, 560)) << c.what << ", seed " << seed;
+      EXPECT_TRUE(Holds(spans.rows, 590, kDrawingBottom)) << c.what << ", seed " << seed;
+    }
+  }
+}
+
+// Dots of `side` pixels every `pitch` pixels over [x0, x1) x [y0, y1).
+void DrawDots(VImage& page, int x0, int y0, int x1, int y1, int side, int pitch, unsigned char value) {
+  for (int y = y0; y + side <= y1; y += pitch) {
+    for (int x = x0; x + side <= x1; x += pitch) page.draw_rectangle(x, y, x + side - 1, y + side - 1, &value);
+  }
+}
+
+struct KeptCase {
+  std::string what;
+  std::function<void(VImage&)> draw;
+  int x0, y0, x1, y1;  // the outer edges of what must be kept
+};
+
+// The small marks of a drawing come close together, and the drawing's own
+// parts near it are no dust: on the dusty page, each of these stays within
+// the outer edges kept. (The blank lines between a tone's rows of dots are
+// cut as any blank line inside the drawing is.)
+TEST(TolerantTrim, DustRemovalCutsNoPartOfTheDrawing) {
+  const auto dotted_frame = [](int side, int pitch) {
+    return [=](VImage& page) {
+      DrawDots(page, 74, 134, 706, 134 + side, side, pitch, kInk);
+      DrawDots(page, 74, 1016 - side, 706, 1016, side, pitch, kInk);
+      DrawDots(page, 74, 134, 74 + side, 1016, side, pitch, kInk);
+      DrawDots(page, 706 - side, 134, 706, 1016, side, pitch, kInk);
+    };
+  };
+  const std::vector<KeptCase> cases = {
+      {"a dotted frame of 2-pixel dots", dotted_frame(2, 6), 74, 134, 706, 1016},
+      {"a dotted frame of 3-pixel dots", dotted_frame(3, 9), 74, 134, 706, 1016},
+      {"a frame line one pixel thin",
+       [](VImage& page) { page.draw_rectangle(70, 130, 709, 1019, &kInk, 1.0f, ~0U); }, 70, 130, 710, 1020},
+      {"a fine screentone band out of the drawing's side",
+       [](VImage& page) { DrawDots(page, 690, 300, 760, 500, 2, 4, 150); }, 690, 300, 759, 500},
+      {"a faint screentone band over the drawing's top",
+       [](VImage& page) { DrawDots(page, 200, 110, 500, 150, 2, 5, 175); }, 200, 110, 500, 150},
+      {"a coarse screentone below the drawing",
+       [](VImage& page) { DrawDots(page, 100, 1000, 400, 1060, 3, 8, kInk); }, 100, 1000, 400, 1059},
+      {"a caption below the drawing",
+       [](VImage& page) {
+         for (int x = 100; x + 30 <= 680; x += 36) page.draw_rectangle(x, 1020, x + 29, 1031, &kInk);
+       },
+       100, 1020, 680, 1032},
+      {"a page number close to the drawing",
+       [](VImage& page) {
+         for (const int left : {380, 396}) {
+           page.draw_rectangle(left, 1008, left + 9, 1023, &kInk);
+           page.draw_rectangle(left + 2, 1010, left + 7, 1021, std::vector<unsigned char>{240}.data());
+         }
+       },
+       380, 1008, 406, 1024},
+      {"a balloon bled off the page's side",
+       [](VImage& page) {
+         page.draw_ellipse(60, 400, 80, 40, 0, std::vector<unsigned char>{245}.data());
+         page.draw_ellipse(60, 400, 80, 40, 0, &kInk, 1.0f, ~0U);
+         page.draw_ellipse(60, 400, 79, 39, 0, &kInk, 1.0f, ~0U);
+       },
+       0, 360, 141, 441},
+  };
+  for (const KeptCase& c : cases) {
+    VImage page = DrawingOnNoisyPaper();
+    StrewDust(page, 3, 2500, kInk, 1);
+    c.draw(page);
+    const TrimSpans spans = FindTolerantSpans(page, DefaultSettings());
+    ASSERT_FALSE(spans.columns.empty() || spans.rows.empty()) << c.what;
+    EXPECT_LE(spans.columns.front().first, c.x0) << c.what;
+    EXPECT_GE(spans.columns.back().second, c.x1) << c.what;
+    EXPECT_LE(spans.rows.front().first, c.y0) << c.what;
+    EXPECT_GE(spans.rows.back().second, c.y1) << c.what;
+    EXPECT_TRUE(Holds(spans.columns, kDrawingLeft, kDrawingRight)) << c.what;
+    EXPECT_TRUE(Holds(spans.rows, kDrawingTop, 560) && Holds(spans.rows, 590, kDrawingBottom)) << c.what;
+  }
+}
+
+// The real pages of the shared corpus, dust strewn over each: the edges
+// kept are the clean page's, or further out by a speck the drawing holds
+// and what lies less than a mark's gap beyond it (specks that overlap into
+// a larger part, a scanner's edge line close to the drawing).
+TEST(TolerantTrim, RealPagesStrewnWithDustKeepTheirCleanEdges) {
+  const std::string folder = test_support::RequireCorpus("pages");
+  if (folder.empty()) return;
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const VImage page = ReadPage(entry.path().string());
+    const VImage gray = IsColorPage(page) ? LumaOf(page) : page.get_channel(0);
+    const DustLimits dust = DustLimitsFor(gray.width(), gray.height());
+    const TrimSpans clean = FindTolerantSpans(gray, DefaultSettings());
+    ASSERT_FALSE(clean.columns.empty() || clean.rows.empty()) << entry.path();
+    const std::vector<int> edges = {clean.columns.front().first, clean.rows.front().first,
+                                    clean.columns.back().second, clean.rows.back().second};
+    for (const auto& [size, every] : {std::pair{3, 2500}, std::pair{0, 1500}}) {
+      VImage dusty = gray;
+      StrewDust(dusty, size, every, kInk, 5);
+      const std::vector<int> beyond = KeptBeyondTheDrawing(FindTolerantSpans(dusty, DefaultSettings()), edges);
+      ASSERT_EQ(beyond.size(), 4u) << entry.path();
+      for (int side = 0; side < 4; ++side) {
+        const int length = side % 2 == 0 ? gray.width() : gray.height();
+        EXPECT_GE(beyond[side], 0) << entry.path() << ", specks " << size << ", side " << side;
+        EXPECT_LE(beyond[side], dust.reach + 2 * dust.across + length / 100)
+            << entry.path() << ", specks " << size << ", side " << side;
+      }
+    }
+    ++pages;
+  }
+  EXPECT_GE(pages, 12);
 }
 
 TEST(TolerantTrim, APanelOfOnePixelBordersIsNeverCut) {

@@ -25,6 +25,7 @@ TEST(ArchiveEntryRules, SortsEntriesIntoPagesIgnoredAndRemarked) {
       {"Vol 1/comicinfo.XML", ArchiveEntryType::kFile, Kind::kIgnored},
       {"Thumbs.db", ArchiveEntryType::kFile, Kind::kIgnored},
       {"credits.txt", ArchiveEntryType::kFile, Kind::kIgnored},
+      {"comicbox.yaml", ArchiveEntryType::kFile, Kind::kIgnored},  // metadata, as comicbox writes it
       {"__MACOSX/._p1.png", ArchiveEntryType::kFile, Kind::kIgnored},
       {"__MACOSX/Vol 1/p1.png", ArchiveEntryType::kFile, Kind::kIgnored},
       {".hidden/p1.png", ArchiveEntryType::kFile, Kind::kIgnored},
@@ -60,6 +61,18 @@ TEST(ArchiveEntryRules, AsksTheCallerAboutTheFileNameOnly) {
   facts.name = "Vol 1/page.jpeg";
   EXPECT_EQ(JudgeArchiveEntry(facts, [](const std::string& name) { return name == "page.jpeg"; }).kind,
             Kind::kPage);
+}
+
+TEST(ArchiveEntryRules, AnImageOfAnotherTypeIsSaidToBeOne) {
+  for (const char* name : {"favicon.ico", "cover.HEIC", "p1.jpeg"}) {
+    ArchiveEntryFacts facts;
+    facts.name = name;
+    EXPECT_EQ(JudgeArchiveEntry(facts, IsPngOrJpg).reason, "not a page: an image of a type Vellora does not read")
+        << name;
+  }
+  ArchiveEntryFacts facts;
+  facts.name = "setup.exe";
+  EXPECT_EQ(JudgeArchiveEntry(facts, IsPngOrJpg).reason, "not a page: not an image");
 }
 
 TEST(ArchiveEntryRules, NormalizesNamesForComparison) {

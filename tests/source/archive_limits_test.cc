@@ -97,7 +97,7 @@ TEST(ArchiveLimits, EntriesPassedOverCountAgainstTheExpansionLimit) {
         "zip", {{"extras.bin", std::string(c.passedOverBytes, '\0')}, {"p1.png", page}},
         "zip:compression-level=1");
     const ArchiveInput input = ArchiveInput::Memory(reinterpret_cast<const unsigned char*>(zip.data()), zip.size());
-    ArchivePageStream stream(input, {{"p1.png", page.size(), 1}});
+    ArchivePageStream stream(input, {{"p1.png", page.size(), 1, "p1.png"}});
     const std::vector<ArchivePageData> delivered = ReadAllPages(stream);
     ASSERT_EQ(delivered.size(), 1u) << c.passedOverBytes;
     EXPECT_EQ(delivered[0].fatal, c.refused) << c.passedOverBytes;

@@ -99,28 +99,34 @@ TEST(ArchiveListing, TooManyEntriesRefusesTheArchive) {
 
 TEST(ArchiveListing, WhatIsNoComicArchiveIsRefusedWithTheLibrarysWords) {
   TempFolder folder;
-  const std::string tar = ArchiveBytes("ustar", {{"p1.png", "page"}});
-  archive* gzip = archive_write_new();  // a .tar.gz under a .cbt name
-  archive_write_add_filter_gzip(gzip);
-  archive_write_set_format_ustar(gzip);
-  archive_write_open_filename(gzip, (folder / "gzipped.cbt").c_str());
-  archive_entry* entry = archive_entry_new();
-  archive_entry_set_pathname(entry, "p1.png");
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_size(entry, 4);
-  archive_write_header(gzip, entry);
-  archive_write_data(gzip, "page", 4);
-  archive_entry_free(entry);
-  archive_write_free(gzip);
   WriteFile(folder / "empty.cbz", "");
   WriteFile(folder / "noise.cbz", NoiseBytes(5000, 9));
   std::filesystem::create_directory(folder / "folder.cbz");
-  for (const char* name : {"gzipped.cbt", "empty.cbz", "noise.cbz", "folder.cbz", "missing.cbz"}) {
+  for (const char* name : {"empty.cbz", "noise.cbz", "folder.cbz", "missing.cbz"}) {
     const ArchiveContents contents = ListArchive(folder / name, IsPngOrJpg);
     ASSERT_TRUE(contents.error) << name;
     EXPECT_NE(contents.error->find("cannot open the archive: "), std::string::npos) << *contents.error;
     EXPECT_GT(contents.error->size(), std::string("cannot open the archive: ").size()) << name;
     EXPECT_TRUE(contents.pages.empty()) << name;
+  }
+}
+
+// A .cbt compressed whole, as "tar -J" makes one: listed and read like a plain tar.
+TEST(ArchiveListing, CompressedTarsAreReadWithTheirPages) {
+  TempFolder folder;
+  for (const char* filter : {"gzip", "bzip2", "xz", "lzma", "zstd"}) {
+    const std::string bytes =
+        ArchiveBytes("ustar", {{"p2.png", NoiseBytes(700, 2)}, {"p1.png", NoiseBytes(500, 1)}}, "", "", filter);
+    ASSERT_FALSE(bytes.empty()) << filter;
+    WriteFile(folder / "book.cbt", bytes);
+    const ArchiveContents contents = ListArchive(folder / "book.cbt", IsPngOrJpg);
+    ASSERT_FALSE(contents.error) << filter << ": " << *contents.error;
+    EXPECT_EQ(PagePaths(contents), (Paths{"p2.png", "p1.png"})) << filter;
+    ArchivePageStream stream(folder / "book.cbt", contents.pages);
+    const std::vector<ArchivePageData> pages = ReadAllPages(stream);
+    ASSERT_EQ(pages.size(), 2u) << filter;
+    EXPECT_TRUE(AsText(pages[0].bytes) == NoiseBytes(700, 2)) << filter;
+    EXPECT_TRUE(AsText(pages[1].bytes) == NoiseBytes(500, 1)) << filter;
   }
 }
 

@@ -37,12 +37,18 @@ struct TestEntry {
 // Writes entries with libarchive's own writer: `format` is a name for
 // archive_write_set_format_by_name ("zip", "7zip", "pax", "ustar"),
 // `options` goes to archive_write_set_options, and a non-empty passphrase
-// encrypts (zip needs "zip:encryption=zipcrypt" in the options). Returns the
-// archive's bytes; empty when the writer refused.
+// encrypts (zip needs "zip:encryption=zipcrypt" in the options), a filter
+// ("gzip", "xz", ...) compresses the whole archive. Returns the archive's
+// bytes; empty when the writer refused.
 inline std::string ArchiveBytes(const std::string& format, const std::vector<TestEntry>& entries,
-                                const std::string& options = "", const std::string& passphrase = "") {
+                                const std::string& options = "", const std::string& passphrase = "",
+                                const std::string& filter = "") {
   archive* writer = archive_write_new();
   archive_write_set_format_by_name(writer, format.c_str());
+  if (!filter.empty() && archive_write_add_filter_by_name(writer, filter.c_str()) != ARCHIVE_OK) {
+    archive_write_free(writer);
+    return {};
+  }
   if (!options.empty() && archive_write_set_options(writer, options.c_str()) != ARCHIVE_OK) {
     archive_write_free(writer);
     return {};
