@@ -18,8 +18,8 @@
 // widget.
 
 struct PreviewRequest {
-  std::string bookPath;   // a folder, or a comic archive
-  bool isArchive = false;
+  std::string bookPath;   // a folder, or a book file (an archive or a PDF)
+  bool isBookFile = false;
   ConversionSettings settings;
   QSize pictureSize;      // the fitted pictures are scaled down to fit this
 };

@@ -296,10 +296,10 @@ void CVelloraDlg::OnTreeContextMenu(const QPoint& position) {
   if (const FolderItem* book = FolderOfItem(item)) {
     QAction* preview = menu.addAction(Text(kPreviewItemText));
     const std::string path = ItemPath(item, m_sourceFolder);
-    const bool archive = book->IsBookFile();
+    const bool bookFile = book->IsBookFile();
     const std::string title = item->text(0).toStdString();
     connect(preview, &QAction::triggered, this,
-            [this, path, archive, title] { m_previewDlg.ShowBook(path, archive, title); });
+            [this, path, bookFile, title] { m_previewDlg.ShowBook(path, bookFile, title); });
     menu.addSeparator();
   }
   menu.addActions(actions());
