@@ -64,10 +64,10 @@ PreviewPicture Picture(const VImage& page, const QSize& box, std::size_t bytes) 
 BookPlanRequest PlanRequest(const PreviewRequest& request) {
   BookPlanRequest plan;
   plan.path = request.bookPath;
-  plan.bookFile = request.isArchive;
+  plan.bookFile = request.isBookFile;
   const std::string leaf = FolderLeafName(request.bookPath);
-  plan.baseName = request.isArchive ? ArchiveBookName(leaf) : leaf;
-  plan.format = BookFormatOf(EffectiveFormat(request.settings));
+  plan.baseName = request.isBookFile ? ArchiveBookName(leaf) : leaf;
+  plan.format = EffectiveFormat(request.settings);
   plan.settings = &request.settings;
   return plan;
 }
@@ -123,7 +123,7 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     preview.webtoon = settings.webtoon;
 
     const PdfScreen screen{settings.deviceWidth, settings.deviceHeight};
-    PageBytes page = ReadFirstPage(request.bookPath, request.isArchive, settings.allImageTypes, screen);
+    PageBytes page = ReadFirstPage(request.bookPath, request.isBookFile, settings.allImageTypes, screen);
     preview.pageName = PageName(page.name, request.bookPath);
     const std::size_t pageBytes = page.bytes.size();
     DecodedPage decoded =

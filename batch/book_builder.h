@@ -15,8 +15,8 @@
 #include "book/book_page.h"
 #include "disk/disk_error.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
 #include "engine/png_writer.h"
+#include "settings/conversion_settings.h"
 #include "source/page_source.h"
 
 // Pages in, numbered pages out: converts the pages of one book on worker

@@ -30,7 +30,7 @@ PageSource OpenSource(const BookPlanRequest& request) {
 
 std::vector<RunProblem> SourceProblems(const PageSource& source, const std::string& path) {
   if (source.Error()) {
-    return {{RunProblem::Kind::FolderSkipped, path, "it can not be read: " + *source.Error()}};
+    return {{RunProblem::Kind::BookSkipped, path, "it can not be read: " + *source.Error()}};
   }
   std::vector<RunProblem> problems;
   const std::vector<std::string>& notPages = source.NotPages();

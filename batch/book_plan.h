@@ -9,7 +9,7 @@
 
 #include "batch/run_observer.h"
 #include "book/book_info.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings/book_formats.h"
 #include "source/page_source.h"
 

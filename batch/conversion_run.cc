@@ -58,7 +58,7 @@ int CheckedPageTotal(const FolderItem& item) {
 // a book made for any other path is stale.
 void CollectBooks(const FolderItem& item, const std::string& relativePath,
                   std::set<std::string>& books) {
-  if (item.IsArchive() || item.PageCount() > 0) books.insert(relativePath);
+  if (item.IsBookFile() || item.PageCount() > 0) books.insert(relativePath);
   for (const FolderItem& child : item.Children()) {
     CollectBooks(child, relativePath.empty() ? child.Name() : relativePath + "/" + child.Name(),
                  books);
@@ -69,7 +69,7 @@ void CollectBooks(const FolderItem& item, const std::string& relativePath,
 // same books as the source itself.
 std::string RootBookName(const FolderItem& tree, const std::string& realSource) {
   const std::string leaf = FolderLeafName(realSource);
-  return tree.IsArchive() ? ArchiveBookName(leaf) : leaf;
+  return tree.IsBookFile() ? ArchiveBookName(leaf) : leaf;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
       m_prune(request.prune),
-      m_format(BookFormatOf(EffectiveFormat(m_settings))),
+      m_format(EffectiveFormat(m_settings)),
       m_pageTotal(CheckedPageTotal(tree)) {
   m_pageFormat.bitDepth = m_settings.pngBitDepth;
   m_pageFormat.levels = m_settings.targetPixels;
@@ -163,9 +163,7 @@ ProgressView ConversionRun::Progress() const {
 // Everything that can refuse the run is asked here, before anything is
 // written.
 bool ConversionRun::CheckBeforeStart() {
-  std::optional<std::string> problem = CheckConversionSettings(m_settings);
-  if (!problem) problem = CheckFormatSetting(m_settings.format);
-  if (problem) {
+  if (const std::optional<std::string> problem = CheckPageSettings(m_settings)) {
     m_observer.OnMessage("The settings can not be used: " + *problem + ".");
     return false;
   }
@@ -224,7 +222,7 @@ void ConversionRun::ConvertChildren(const FolderItem& item, const std::string& s
     if (!child.IsChecked()) continue;
     const std::string childRelative =
         relativePath.empty() ? child.Name() : relativePath + "/" + child.Name();
-    const std::string base = child.IsArchive() ? ArchiveBookName(child.Name()) : child.Name();
+    const std::string base = child.IsBookFile() ? ArchiveBookName(child.Name()) : child.Name();
     ConvertItem(child, JoinPath(sourcePath, child.Name()), childRelative, base);
   }
 }
@@ -279,7 +277,7 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   // cut now. A stop on the way leaves the book unbegun, as a stop before it
   // would.
   std::optional<BookPlan> plan =
-      PlanBook({pending.sourcePath, item.IsArchive(), baseName, m_format, &m_settings, &m_disk,
+      PlanBook({pending.sourcePath, item.IsBookFile(), baseName, m_format, &m_settings, &m_disk,
                 item.Listing().get()},
                [this] { return m_flags.Halted(); });
   if (!plan) return;
@@ -290,8 +288,8 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
   // A folder without pages is no book: no folder, no bookkeeping files. An
   // archive or PDF was put there as a book: one without pages is said.
   if (pending.plan->source.PageCount() == 0) {
-    if (item.IsArchive()) {
-      pending.early.push_back({RunProblem::Kind::FolderSkipped, pending.sourcePath, "it holds no page"});
+    if (item.IsBookFile()) {
+      pending.early.push_back({RunProblem::Kind::BookSkipped, pending.sourcePath, "it holds no page"});
     }
     return;
   }
@@ -330,7 +328,7 @@ bool ConversionRun::NameBook(const std::string& baseName, PendingBook& pending) 
   const BookPlan& plan = *pending.plan;
   if (auto problem = m_root->ChooseName(plan.name, pending.relativePath, pending.name,
                                         pending.early)) {
-    pending.early.push_back({RunProblem::Kind::FolderSkipped, pending.sourcePath, *problem});
+    pending.early.push_back({RunProblem::Kind::BookSkipped, pending.sourcePath, *problem});
     return false;
   }
   if (plan.name != baseName) {
@@ -440,7 +438,7 @@ void ConversionRun::DropBook(PendingBook& pending, const BookBuildResult& result
     ReportWriteError(pending.target, pending.sourcePath, result.writeErrno);
   } else if (result.writeError) {
     // Not the system's refusal (the zip library's own failure): its words.
-    Report({RunProblem::Kind::FolderSkipped, pending.sourcePath,
+    Report({RunProblem::Kind::BookSkipped, pending.sourcePath,
             pending.target + ": the book could not be written: " + *result.writeError});
   }
   pending.writer.reset();  // removes what it made
@@ -460,7 +458,7 @@ bool ConversionRun::WriteBook(PendingBook& pending) {
     return false;
   } catch (const std::exception& error) {
     pending.writer.reset();
-    Report({RunProblem::Kind::FolderSkipped, sourcePath,
+    Report({RunProblem::Kind::BookSkipped, sourcePath,
             target + ": the book could not be written: " + error.what()});
     return false;
   }
@@ -472,7 +470,7 @@ bool ConversionRun::WriteBook(PendingBook& pending) {
     if (m_root->Full()) {
       ReportWriteError(target, sourcePath, ENOSPC);
     } else {
-      Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
+      Report({RunProblem::Kind::BookSkipped, sourcePath, *problem});
     }
     return false;
   }
@@ -490,7 +488,7 @@ std::optional<RunProblem> ConversionRun::WriteErrorProblem(const std::string& ta
                       std::string(std::strerror(error)) +
                           "; the run stopped after the pages in flight"};
   }
-  return RunProblem{RunProblem::Kind::FolderSkipped, sourcePath,
+  return RunProblem{RunProblem::Kind::BookSkipped, sourcePath,
                     target + ": the book could not be written: " + std::strerror(error)};
 }
 
@@ -503,7 +501,7 @@ void ConversionRun::ReportWriteError(const std::string& target, const std::strin
 
 void ConversionRun::Report(RunProblem problem) {
   if (problem.kind == RunProblem::Kind::PageFailed) ++m_summary.pagesFailed;
-  if (problem.kind == RunProblem::Kind::FolderSkipped) ++m_summary.foldersSkipped;
+  if (problem.kind == RunProblem::Kind::BookSkipped) ++m_summary.foldersSkipped;
   if (problem.kind == RunProblem::Kind::PageWarning) ++m_summary.pagesWarned;
   m_observer.OnProblem(problem);
   m_summary.problems.push_back(std::move(problem));

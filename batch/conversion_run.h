@@ -19,9 +19,9 @@
 #include "batch/run_request.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
 #include "engine/png_writer.h"
 #include "settings/book_formats.h"
+#include "settings/conversion_settings.h"
 
 // One conversion run over the checked books (folders and comic archives) of
 // a scanned tree, into the flat output tree: the walk over the tree, depth

@@ -19,8 +19,9 @@ class PageSource;
 
 class FolderItem {
  public:
-  // A folder of pages, or a comic archive: both are books to the run.
-  enum class Kind { kFolder, kArchive };
+  // A folder of pages, or a book in one file (a comic archive or a PDF,
+  // source/archive_name.h): both are books to the run.
+  enum class Kind { kFolder, kBookFile };
 
   explicit FolderItem(std::string name, Kind kind = Kind::kFolder, int pageCount = 0);
   FolderItem(const FolderItem& other);
@@ -34,7 +35,7 @@ class FolderItem {
   // the folder again.
   const std::string& Name() const { return m_name; }
 
-  bool IsArchive() const { return m_kind == Kind::kArchive; }
+  bool IsBookFile() const { return m_kind == Kind::kBookFile; }
 
   // The book's own pages as the scan counted them (not its children's).
   int PageCount() const { return m_pageCount; }
@@ -48,8 +49,8 @@ class FolderItem {
   bool IsChecked() const { return m_checked.load(std::memory_order_relaxed); }
   void SetChecked(bool checked) { m_checked.store(checked, std::memory_order_relaxed); }
 
-  // The subfolders in natural order of their names, then the archives of the
-  // folder in natural order (an archive has no children).
+  // The subfolders in natural order of their names, then the book files of
+  // the folder in natural order (a book file has no children).
   const std::vector<FolderItem>& Children() const { return m_children; }
   std::vector<FolderItem>& Children() { return m_children; }
 

@@ -94,7 +94,7 @@ class TreeScanner {
   FolderItem ArchiveItem(const std::string& path, const std::string& name) {
     auto pages = std::make_shared<const PageSource>(PageSource::ForBookFile(path, PdfScreen{}));
     m_scan.imageCount += pages->PageCount();
-    FolderItem item(name, FolderItem::Kind::kArchive, pages->PageCount());
+    FolderItem item(name, FolderItem::Kind::kBookFile, pages->PageCount());
     if (!pages->Error()) item.SetListing(std::move(pages));
     return item;
   }

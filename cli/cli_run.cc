@@ -21,7 +21,7 @@
 #include "batch/scan_folder_tree.h"
 #include "cli/console.h"
 #include "cli/console_observer.h"
-#include "cli/stop_signals.h"
+#include "cli/console_stop_signals.h"
 #include "cli/summary_text.h"
 #include "source/archive_name.h"
 
@@ -147,7 +147,7 @@ std::optional<std::string> ArgumentProblem(const CliOptions& options,
 // Follows the run until it ends, showing its progress: the first stop
 // signal, or standard output that can no longer be written, asks it to
 // stop; the second quits. Whether a stop was asked for.
-bool FollowRun(BackgroundRun& run, StopSignals& signals, const RunEndedPipe& ended,
+bool FollowRun(BackgroundRun& run, ConsoleStopSignals& signals, const RunEndedPipe& ended,
                StandardOutput& out, Console& console, const ConsoleObserver& observer,
                const std::function<void()>& showProgress) {
   // Standard output that can no longer be written (its reader gone, its
@@ -208,7 +208,7 @@ int PrintSummary(const RunSummary& summary, const FolderScan& scan, const Summar
 }  // namespace
 
 int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
-                             StopSignals& signals, StandardOutput& out) {
+                             ConsoleStopSignals& signals, StandardOutput& out) {
   Console console(isatty(STDOUT_FILENO) == 1, out);
   const std::optional<std::string> source = NormalizeFolderArgument(options.source);
   const std::optional<std::string> output =

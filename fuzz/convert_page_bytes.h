@@ -32,8 +32,7 @@ inline bool ConvertPageBytes(const std::uint8_t* data, std::size_t size, const s
   std::fwrite(data + 1, 1, size - 1, file);
   std::fclose(file);
 
-  ConversionSettings settings;
-  settings.numberOfThreads = 1;
+  PageSettings settings;
   settings.deviceWidth = 45;
   settings.deviceHeight = 60;
   settings.keepOriginalColors = choice & 4;

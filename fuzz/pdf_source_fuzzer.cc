@@ -11,7 +11,7 @@
 
 #include "engine/page_limits.h"
 #include "source/archive_limits.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "disk/disk.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // Both operations throw nothing: a failure comes back as the text of the
 // library that failed (for the INI parser: file name, line in parentheses

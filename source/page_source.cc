@@ -13,10 +13,10 @@
 #include "engine/webtoon_strip.h"
 #include "source/archive_name.h"
 #include "source/archive_page_stream.h"
+#include "source/folder_page.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
-#include "source/folder_page.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
   return source;
 }
 
-std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settings,
+std::optional<PageSource> PageSource::AsWebtoon(const PageSettings& settings,
                                                 const std::function<bool()>& stopped) const {
   // A folder without pages is no book, webtoon or not.
   if (m_error || PageCount() == 0) return *this;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "source/archive_listing.h"
 #include "source/archive_page_stream.h"
 #include "source/archive_reading_order.h"
@@ -68,7 +68,7 @@ class PageSource {
   // A PDF's pages in the PDF's order, named "page-0001.jpg" and so on: a
   // page that is one image is handed over as that image, unchanged when it
   // is a JPEG, decoded when it is stored losslessly; any other page is
-  // rendered to an image covering `screen` (pdf_book.h). The same limits as
+  // rendered to an image covering `screen` (pdf_source.h). The same limits as
   // an archive's: pages, bytes, pixels.
   static PageSource ForPdf(const std::string& pdf, PdfScreen screen, Disk* disk = nullptr);
   // A book in one file (IsBookFileName): a PDF by its name, else an archive.
@@ -99,7 +99,7 @@ class PageSource {
   // no pages. Nothing when `stopped` says so on the way: a book of long
   // strips takes a while to read and cut.
   std::optional<PageSource> AsWebtoon(
-      const ConversionSettings& settings,
+      const PageSettings& settings,
       const std::function<bool()>& stopped = [] { return false; }) const;
 
   const std::optional<std::string>& Error() const { return m_error; }

@@ -73,7 +73,7 @@ RunRequest Request(const std::string& source, const std::string& output, int ima
   request.outputFolder = output;
   request.settings.deviceWidth = 30;
   request.settings.deviceHeight = 40;
-  request.settings.format = "cbz";
+  request.settings.format = BookFormat::kCbz;
   request.settings.numberOfThreads = 2;
   request.imageCount = imageCount;
   return request;

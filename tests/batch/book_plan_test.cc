@@ -78,7 +78,7 @@ TEST(BookPlan, ABookThatCanNotBeReadHasOneProblemAndNothingElse) {
   ASSERT_TRUE(plan);
   ASSERT_TRUE(plan->source.Error());
   ASSERT_EQ(plan->problems.size(), 1u);
-  EXPECT_EQ(plan->problems[0].kind, RunProblem::Kind::FolderSkipped);
+  EXPECT_EQ(plan->problems[0].kind, RunProblem::Kind::BookSkipped);
   EXPECT_EQ(plan->problems[0].path, temp / "gone");
   EXPECT_EQ(plan->problems[0].reason, "it can not be read: " + *plan->source.Error());
   EXPECT_FALSE(plan->comicInfo);

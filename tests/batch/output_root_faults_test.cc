@@ -153,7 +153,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::tuple<std::string,
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = Format();
+    settings.format = *ParseFormatSetting(Format());
     RunRequest request;
     request.sourceFolder = Source();
     request.outputFolder = Output();

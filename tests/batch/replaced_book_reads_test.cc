@@ -41,7 +41,7 @@ std::optional<RunSummary> Convert(const std::string& source, const std::string& 
   request.outputFolder = output;
   request.settings.deviceWidth = 30;
   request.settings.deviceHeight = 40;
-  request.settings.format = format;
+  request.settings.format = *ParseFormatSetting(format);
   request.settings.createKindleFiles = false;
   request.imageCount = scan.imageCount;
   ConversionRun run(scan.root, request, observer);

@@ -155,7 +155,7 @@ TEST(CmykJpeg, ConvertsLikeTheSameColoursInRgb) {
   const std::string cmyk = ImageMagickCmykPage(folder, "page");
   const std::string rgb = folder / "as-rgb.png";
   ImageMagickRgb(cmyk, folder).save_png(rgb.c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.deviceWidth = 60;
   settings.deviceHeight = 80;
   const VImage palette = BuildPalette(settings.targetPixels);

@@ -106,7 +106,7 @@ TEST(ReadPage, NeverStartsAnOutsideProgram) {
     } catch (const PageError& error) {
       EXPECT_NE(std::string(error.what()).find(folder / name), std::string::npos);
     }
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     EXPECT_THROW(ConvertImage(settings, BuildPalette(settings.targetPixels), folder / name,
                               folder / "out.png"),
                  PageError);

@@ -461,7 +461,7 @@ TEST(TolerantTrim, PagesOfAFewPixelsAreJudgedWithinThePage) {
 TEST(TolerantTrim, TightnessTrimsTheRunsAsExactRemovalDoes) {
   VImage page(300, 300, 1, 1, 255);
   page.draw_rectangle(50, 50, 249, 249, &kInk);
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.tightness = 4;
   const TrimSpans spans = FindTolerantSpans(page, settings);
   ASSERT_EQ(spans.columns.size(), 1u);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings_test_support.h"
 #include "../support/faulty_disk.h"
 
@@ -155,6 +155,17 @@ TEST_F(SettingsFileTest, LoadTakesConvertibleValuesOfKnownKeysOnly) {
          s.deviceHeight = 1200;
          s.crusherOptions = "-rem gAMA";
        }},
+      {"choice words, each read once into its value",
+       "[output]\nformat=auto\n[ImageProcessing]\nspreads=split\nlevels=off\ntrim=exact\n",
+       [](ConversionSettings& s) {
+         s.format = kAutoFormatSetting;
+         s.spreads = SpreadHandling::kSplit;
+         s.levels = LevelsMode::kOff;
+         s.trim = TrimMode::kExact;
+       }},
+      {"words that are none of their choice's keep the value",
+       "[output]\nformat=lit\n[ImageProcessing]\nspreads=fold\nlevels=on\ntrim=Tolerant\n",
+       [](ConversionSettings&) {}},
       {"empty text", "[output]\ncrusherOptions=\n",
        [](ConversionSettings& s) { s.crusherOptions = ""; }},
       {"names compared with case",
@@ -197,7 +208,7 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
        {},
        [](ConversionSettings& s) {
          s.deviceWidth = 1000;
-         s.format = "cbz";
+         s.format = BookFormat::kCbz;
          s.targetPixels = {0, 255};
        }},
       {"overflow and words", "[output]\ndeviceWidth=99999999999\nusePngcrush=yes\ndeviceHeight=900\n",

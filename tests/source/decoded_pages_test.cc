@@ -78,7 +78,7 @@ TEST(DecodedPages, AWebtoonsCutsAreWhatTheirPngsDecodeTo) {
     WriteFile(temp / ("colour/p" + std::to_string(k) + ".png"),
               std::string(colourPng.begin(), colourPng.end()));
   }
-  ConversionSettings settings;  // 600 x 800: pages of 60 x 80 for the gray strip
+  PageSettings settings;  // 600 x 800: pages of 60 x 80 for the gray strip
   for (const char* book : {"gray", "colour"}) {
     SCOPED_TRACE(book);
     const std::optional<PageSource> cut = PageSource::ForFolder(temp / book, false).AsWebtoon(settings);

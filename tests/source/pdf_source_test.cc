@@ -8,8 +8,8 @@
 #include "archive_test_support.h"
 #include "engine/page_reader.h"
 #include "source/archive_name.h"
-#include "source/pdf_book.h"
 #include "source/page_source.h"
+#include "source/pdf_source.h"
 
 namespace {
 

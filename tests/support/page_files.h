@@ -23,7 +23,7 @@
 #include "disk/disk.h"
 #include "disk/disk_tools.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
 #include "engine/page_reader.h"
@@ -197,10 +197,10 @@ inline void WritePngPage(const VImage& page, const std::string& path,
 // output page, for a split spread). Throws a PageError whose message names
 // the input file and what went wrong; on any failure no file is left at
 // outputPath.
-inline void ConvertImage(const ConversionSettings& settings, const VImage& palette,
+inline void ConvertImage(const PageSettings& settings, const VImage& palette,
                          const std::string& inputPath, const std::string& outputPath) {
   try {
-    if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
+    if (const auto problem = CheckPageSettings(settings)) throw PageError(inputPath, *problem);
     std::vector<VImage> outputs = ConvertPageImage(settings, palette, ReadPage(inputPath), inputPath);
     WritePngPage(outputs.front(), outputPath);
   } catch (const PageError&) {

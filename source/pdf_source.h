@@ -1,5 +1,5 @@
-#ifndef VELLORA_SOURCE_PDF_BOOK_H
-#define VELLORA_SOURCE_PDF_BOOK_H
+#ifndef VELLORA_SOURCE_PDF_SOURCE_H
+#define VELLORA_SOURCE_PDF_SOURCE_H
 
 #include <memory>
 #include <optional>

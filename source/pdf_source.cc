@@ -1,4 +1,4 @@
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 #include <cstdio>
 #include <cerrno>
