@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/settings_file_messages.h"
 #include "engine/gamma.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_choices.h"
 
 namespace {
 
@@ -62,10 +64,20 @@ int ChoiceIndex(const Choices& choices, const std::string& value) {
   return -1;
 }
 
-// An item left unchosen leaves the field as it was.
+// The item's word read as the settings file reads it; an item left
+// unchosen leaves the field as it was.
+template <typename Choices, typename Choice>
+void TakeChoice(const Choices& choices, int index, Choice& field) {
+  if (index < 0 || index >= static_cast<int>(std::size(choices))) return;
+  if (const std::optional<Choice> value = ParseChoice<Choice>(choices[index].value)) field = *value;
+}
+
 template <typename Choices>
-void TakeChoice(const Choices& choices, int index, std::string& field) {
-  if (index >= 0 && index < static_cast<int>(std::size(choices))) field = choices[index].value;
+void TakeChoice(const Choices& choices, int index, FormatSetting& field) {
+  if (index < 0 || index >= static_cast<int>(std::size(choices))) return;
+  if (const std::optional<FormatSetting> value = ParseFormatSetting(choices[index].value)) {
+    field = *value;
+  }
 }
 
 // As the settings file writes it, whatever the user's locale.
@@ -110,20 +122,20 @@ bool MoreOptionsDlg::OnInitDialog() {
 
 void MoreOptionsDlg::FillControls() {
   const ConversionSettings& settings = *m_pSettings;
-  m_formatList->setCurrentIndex(ChoiceIndex(FormatChoices(), settings.format));
+  m_formatList->setCurrentIndex(ChoiceIndex(FormatChoices(), FormatSettingWord(settings.format)));
   int device = 0;  // "(none)", also for an id the table no longer has
   const std::vector<DeviceProfile>& profiles = DeviceProfiles();
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     if (settings.device == profiles[i].id) device = static_cast<int>(i) + 1;
   }
   m_deviceList->setCurrentIndex(m_deviceList->findData(device, kProfileRole));
-  m_spreadsList->setCurrentIndex(ChoiceIndex(kSpreadChoices, settings.spreads));
-  m_levelsList->setCurrentIndex(ChoiceIndex(kLevelsChoices, settings.levels));
+  m_spreadsList->setCurrentIndex(ChoiceIndex(kSpreadChoices, ChoiceWord(settings.spreads)));
+  m_levelsList->setCurrentIndex(ChoiceIndex(kLevelsChoices, ChoiceWord(settings.levels)));
   m_gammaEdit->setText(GammaText(settings.gamma));
   m_rightToLeftCheck->setChecked(settings.rightToLeft);
   m_fourBitCheck->setChecked(settings.pngBitDepth == 4);
   m_allImageTypesCheck->setChecked(settings.allImageTypes);
-  m_tolerantTrimCheck->setChecked(settings.trim == "tolerant");
+  m_tolerantTrimCheck->setChecked(settings.trim == TrimMode::kTolerant);
   m_webtoonCheck->setChecked(settings.webtoon);
   m_removeStaleBooksCheck->setChecked(m_removeStaleBooks);
 }
@@ -152,7 +164,7 @@ void MoreOptionsDlg::OnApply() {
   settings.rightToLeft = m_rightToLeftCheck->isChecked();
   settings.pngBitDepth = m_fourBitCheck->isChecked() ? 4 : 8;
   settings.allImageTypes = m_allImageTypesCheck->isChecked();
-  settings.trim = m_tolerantTrimCheck->isChecked() ? "tolerant" : "exact";
+  settings.trim = m_tolerantTrimCheck->isChecked() ? TrimMode::kTolerant : TrimMode::kExact;
   settings.webtoon = m_webtoonCheck->isChecked();
   m_removeStaleBooks = m_removeStaleBooksCheck->isChecked();
   if (m_onApplied) m_onApplied();

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "engine/conversion_settings.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,8 +6,8 @@
 
 #include <QRect>
 
-#include "engine/conversion_settings.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class QCheckBox;
 class QComboBox;

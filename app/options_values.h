@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // How the settings dialog writes values into its controls and reads them
 // back, where that is more than a check box or a trackbar.

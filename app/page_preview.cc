@@ -10,10 +10,13 @@
 #include <boost/format.hpp>
 
 #include "app/page_image.h"
+#include "batch/book_plan.h"
+#include "batch/folder_paths.h"
+#include "batch/scan_folder_tree.h"
 #include "engine/convert_image.h"
 #include "engine/page_reader.h"
 #include "engine/png_writer.h"
-#include "source/comic_info_reader.h"
+#include "settings/device_profiles.h"
 #include "source/page_source.h"
 
 namespace {
@@ -57,54 +60,53 @@ PreviewPicture Picture(const VImage& page, const QSize& box, std::size_t bytes) 
   return picture;
 }
 
-// The book as a run opens it.
-PageSource OpenBook(const PreviewRequest& request) {
-  const ConversionSettings& settings = request.settings;
-  return request.isArchive
-             ? PageSource::ForBookFile(request.bookPath, {settings.deviceWidth, settings.deviceHeight})
-             : PageSource::ForFolder(request.bookPath, settings.allImageTypes);
-}
-
-// As the run reads it: the book's ComicInfo.xml, if any, over its title.
-void ReadInfo(const PageSource& book, PagePreview& preview) {
-  const std::optional<ComicInfoFile> file = book.ReadComicInfo();
-  if (!file) return;
-  if (file->error) {
-    preview.infoError = *file->error;
-    return;
-  }
-  BookInfo info;
-  if (const std::optional<std::string> unread = ReadComicInfoXml(file->bytes, info)) {
-    preview.infoError = *unread;
-    return;
-  }
-  preview.info = std::move(info);
+// The book as a run plans it, named as the run names it.
+BookPlanRequest PlanRequest(const PreviewRequest& request) {
+  BookPlanRequest plan;
+  plan.path = request.bookPath;
+  plan.bookFile = request.isBookFile;
+  const std::string leaf = FolderLeafName(request.bookPath);
+  plan.baseName = request.isBookFile ? ArchiveBookName(leaf) : leaf;
+  plan.format = EffectiveFormat(request.settings);
+  plan.settings = &request.settings;
+  return plan;
 }
 
 // The page a run converts first in webtoon mode: the first page cut from the
-// book's strip, which is every page joined. Nothing when superseded on the way.
-std::optional<PageBytes> FirstStripPage(const PageSource& book, const std::string& bookPath,
-                                        const ConversionSettings& settings,
-                                        const std::function<bool()>& superseded,
-                                        PagePreview& preview) {
-  if (book.Error()) throw std::runtime_error(*book.Error());
-  const std::optional<PageSource> strip = book.AsWebtoon(settings, superseded);
-  if (!strip) return std::nullopt;
-  if (strip->Error()) throw std::runtime_error(*strip->Error());
-  preview.stripPages = strip->PageCount();
-  for (const UnreadPage& page : strip->PagesLeftOut()) {
+// book's strip, which is every page joined.
+PageBytes FirstStripPage(const BookPlan& plan, const std::string& bookPath, PagePreview& preview) {
+  const PageSource& strip = plan.source;
+  if (strip.Error()) throw std::runtime_error(*strip.Error());
+  preview.stripPages = strip.PageCount();
+  for (const UnreadPage& page : strip.PagesLeftOut()) {
     // Named within the book, as the page of the pictures is.
     std::string name = PageName(page.name, bookPath);
     if (name.compare(0, bookPath.size() + 1, bookPath + "/") == 0) name.erase(0, bookPath.size() + 1);
     preview.leftOut.push_back(name + ": " + page.reason);
   }
   std::optional<PageBytes> first;
-  strip->Feed([&first](SourcePage page) {
-    first = PageBytes{page.entry, std::move(page.bytes)};
+  strip.Feed([&first](SourcePage page) {
+    first = PageBytes{page.entry, std::move(page.bytes), std::move(page.image)};
     return false;
   });
   if (!first) throw std::runtime_error("the book has no pages");
-  return first;
+  return std::move(*first);
+}
+
+// What the conversion makes of the page, each output as the run writes it.
+void AddOutputs(const ConversionSettings& settings, DecodedPage decoded, const QSize& box,
+                PagePreview& preview) {
+  const std::vector<VImage> outputs = ConvertPageImage(
+      settings, BuildPalette(settings.targetPixels), std::move(decoded.image), preview.pageName);
+  if (outputs.empty()) {
+    throw std::runtime_error(preview.pageName + ": the conversion gave no page");
+  }
+  PngPageFormat format;
+  format.bitDepth = settings.pngBitDepth;
+  format.levels = settings.targetPixels;
+  for (const VImage& output : outputs) {
+    preview.outputs.push_back(Picture(output, box, EncodePngPage(output, format).size()));
+  }
 }
 
 }  // namespace
@@ -112,16 +114,16 @@ std::optional<PageBytes> FirstStripPage(const PageSource& book, const std::strin
 PagePreview MakePagePreview(const PreviewRequest& request, const std::function<bool()>& superseded) {
   PagePreview preview;
   try {
-    ConversionSettings settings = request.settings;
-    const PageSource book = OpenBook(request);
-    ReadInfo(book, preview);
-    // The setting only turns the direction on: the book may say it too.
-    if (preview.info && preview.info->manga == "YesAndRightToLeft") settings.rightToLeft = true;
+    const std::optional<BookPlan> plan = PlanBook(PlanRequest(request), superseded);
+    if (!plan) throw std::runtime_error(kSupersededPreview);
+    preview.info = plan->comicInfo;
+    preview.infoError = plan->comicInfoError;
+    const ConversionSettings& settings = plan->settings;
     preview.rightToLeft = settings.rightToLeft;
     preview.webtoon = settings.webtoon;
 
     const PdfScreen screen{settings.deviceWidth, settings.deviceHeight};
-    PageBytes page = ReadFirstPage(request.bookPath, request.isArchive, settings.allImageTypes, screen);
+    PageBytes page = ReadFirstPage(request.bookPath, request.isBookFile, settings.allImageTypes, screen);
     preview.pageName = PageName(page.name, request.bookPath);
     const std::size_t pageBytes = page.bytes.size();
     DecodedPage decoded =
@@ -129,23 +131,11 @@ PagePreview MakePagePreview(const PreviewRequest& request, const std::function<b
     preview.warnings = std::move(decoded.warnings);
     preview.before = Picture(decoded.image, request.pictureSize, pageBytes);
     if (settings.webtoon) {
-      std::optional<PageBytes> cut = FirstStripPage(book, request.bookPath, settings, superseded, preview);
-      if (!cut) throw std::runtime_error(kSupersededPreview);
-      decoded = DecodePageBytes(cut->name, cut->bytes.data(), cut->bytes.size());
+      PageBytes cut = FirstStripPage(*plan, request.bookPath, preview);
+      decoded = cut.image.is_empty() ? DecodePageBytes(cut.name, cut.bytes.data(), cut.bytes.size())
+                                     : DecodedPage{std::move(cut.image), {}};
     }
-
-    const std::vector<VImage> outputs = ConvertPageImage(
-        settings, BuildPalette(settings.targetPixels), std::move(decoded.image), preview.pageName);
-    if (outputs.empty()) {
-      throw std::runtime_error(preview.pageName + ": the conversion gave no page");
-    }
-    PngPageFormat format;
-    format.bitDepth = settings.pngBitDepth;
-    format.levels = settings.targetPixels;
-    for (const VImage& output : outputs) {
-      preview.outputs.push_back(
-          Picture(output, request.pictureSize, EncodePngPage(output, format).size()));
-    }
+    AddOutputs(settings, std::move(decoded), request.pictureSize, preview);
   } catch (const std::exception& error) {
     PagePreview failed;
     failed.pageName = preview.pageName;

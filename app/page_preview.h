@@ -11,15 +11,15 @@
 #include <QSize>
 
 #include "book/book_info.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // The first page of a book before and after conversion, as the preview
 // window shows it. Made off the window thread: nothing here touches a
 // widget.
 
 struct PreviewRequest {
-  std::string bookPath;   // a folder, or a comic archive
-  bool isArchive = false;
+  std::string bookPath;   // a folder, or a book file (an archive or a PDF)
+  bool isBookFile = false;
   ConversionSettings settings;
   QSize pictureSize;      // the fitted pictures are scaled down to fit this
 };

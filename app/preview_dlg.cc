@@ -75,9 +75,9 @@ bool PreviewDlg::OnInitDialog() {
   return true;
 }
 
-void PreviewDlg::ShowBook(const std::string& bookPath, bool isArchive, const std::string& title) {
+void PreviewDlg::ShowBook(const std::string& bookPath, bool isBookFile, const std::string& title) {
   m_bookPath = bookPath;
-  m_isArchive = isArchive;
+  m_isBookFile = isBookFile;
   m_part = 0;
   Create();
   setWindowTitle(Text("Preview: " + title));
@@ -95,7 +95,7 @@ void PreviewDlg::SettingsChanged() {
 void PreviewDlg::RequestPreview() {
   PreviewRequest request;
   request.bookPath = m_bookPath;
-  request.isArchive = m_isArchive;
+  request.isBookFile = m_isBookFile;
   request.settings = *m_pSettings;
   // In device pixels: at a scale of 2 a picture made to the logical size
   // is blown up twice and blurred.

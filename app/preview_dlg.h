@@ -7,8 +7,8 @@
 
 #include "app/page_preview.h"
 #include "app/preview_worker.h"
-#include "engine/conversion_settings.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class QScrollArea;
 
@@ -43,7 +43,7 @@ class PreviewDlg : public TemplateDialog {
   PreviewDlg(QWidget* parent, const ConversionSettings* settings);
 
   // Shows the window (modeless) for the book at `bookPath`, named `title`.
-  void ShowBook(const std::string& bookPath, bool isArchive, const std::string& title);
+  void ShowBook(const std::string& bookPath, bool isBookFile, const std::string& title);
   // The record changed: an open preview converts its page again.
   void SettingsChanged();
   // A conversion asked for has not been shown yet.
@@ -63,7 +63,7 @@ class PreviewDlg : public TemplateDialog {
 
   const ConversionSettings* m_pSettings;
   std::string m_bookPath;
-  bool m_isArchive = false;
+  bool m_isBookFile = false;
   std::uint64_t m_requestedNumber = 0;
   std::uint64_t m_shownNumber = 0;
   PagePreview m_preview;  // the last shown

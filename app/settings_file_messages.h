@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 class QWidget;
 

@@ -30,10 +30,10 @@
 #include "platform/application.h"
 #include "platform/file_drops.h"
 #include "platform/message_box.h"
-#include "platform/stop_signals.h"
 #include "platform/template_controls.h"
 #include "platform/template_screen_fit.h"
 #include "platform/window_placement.h"
+#include "platform/window_stop_signals.h"
 #include "platform/window_thread.h"
 #include "source/archive_name.h"
 
@@ -57,7 +57,7 @@ void CopyCheckStates(const FolderItem& from, FolderItem& to) {
   to.SetChecked(from.IsChecked());
   for (FolderItem& child : to.Children()) {
     for (const FolderItem& before : from.Children()) {
-      if (before.Name() == child.Name() && before.IsArchive() == child.IsArchive()) {
+      if (before.Name() == child.Name() && before.IsBookFile() == child.IsBookFile()) {
         CopyCheckStates(before, child);
         break;
       }
@@ -109,7 +109,7 @@ CVelloraDlg::CVelloraDlg()
 CVelloraDlg::~CVelloraDlg() = default;
 
 void CVelloraDlg::CloseOnStopSignals() {
-  m_stopSignals = std::make_unique<StopSignals>([this](int count) { OnStopSignal(count); });
+  m_stopSignals = std::make_unique<WindowStopSignals>([this](int count) { OnStopSignal(count); });
 }
 
 void CVelloraDlg::DoDataExchange() {
@@ -296,10 +296,10 @@ void CVelloraDlg::OnTreeContextMenu(const QPoint& position) {
   if (const FolderItem* book = FolderOfItem(item)) {
     QAction* preview = menu.addAction(Text(kPreviewItemText));
     const std::string path = ItemPath(item, m_sourceFolder);
-    const bool archive = book->IsArchive();
+    const bool bookFile = book->IsBookFile();
     const std::string title = item->text(0).toStdString();
     connect(preview, &QAction::triggered, this,
-            [this, path, archive, title] { m_previewDlg.ShowBook(path, archive, title); });
+            [this, path, bookFile, title] { m_previewDlg.ShowBook(path, bookFile, title); });
     menu.addSeparator();
   }
   menu.addActions(actions());

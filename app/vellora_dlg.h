@@ -14,10 +14,10 @@
 #include "app/window_thread_observer.h"
 #include "batch/background_run.h"
 #include "batch/scan_folder_tree.h"
-#include "engine/conversion_settings.h"
 #include "platform/folder_dialog.h"
 #include "platform/folder_opener.h"
 #include "platform/template_dialog.h"
+#include "settings/conversion_settings.h"
 
 class ProgressControl;
 class QCheckBox;
@@ -26,7 +26,7 @@ class QPoint;
 class QPushButton;
 class QTreeWidget;
 class ServedWait;
-class StopSignals;
+class WindowStopSignals;
 
 // The main window: the one window the user works in. It owns everything the
 // program shares: the settings, the two options dialogs, the preview, the
@@ -140,7 +140,7 @@ class CVelloraDlg : public TemplateDialog, private RunObserver {
   // How the run the window stopped on closing ended.
   std::optional<RunSummary> m_closingSummary;
   ServedWait* m_closingWait = nullptr;
-  std::unique_ptr<StopSignals> m_stopSignals;
+  std::unique_ptr<WindowStopSignals> m_stopSignals;
 };
 
 #endif

@@ -9,7 +9,8 @@
 #include <boost/format.hpp>
 
 #include "batch/book_builder.h"
-#include "batch/book_name_length.h"
+#include "batch/book_plan.h"
+#include "batch/crush_step.h"
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
 #include "batch/output_folders.h"
@@ -20,7 +21,6 @@
 #include "engine/settings_check.h"
 #include "platform/program_location.h"
 #include "settings/device_profiles.h"
-#include "source/comic_info_reader.h"
 #include "source/page_source.h"
 
 namespace fs = boost::filesystem;
@@ -58,26 +58,18 @@ int CheckedPageTotal(const FolderItem& item) {
 // a book made for any other path is stale.
 void CollectBooks(const FolderItem& item, const std::string& relativePath,
                   std::set<std::string>& books) {
-  if (item.IsArchive() || item.PageCount() > 0) books.insert(relativePath);
+  if (item.IsBookFile() || item.PageCount() > 0) books.insert(relativePath);
   for (const FolderItem& child : item.Children()) {
     CollectBooks(child, relativePath.empty() ? child.Name() : relativePath + "/" + child.Name(),
                  books);
   }
 }
 
-std::string ListedNames(const std::vector<std::string>& names) {
-  constexpr std::size_t kShown = 5;
-  std::string text;
-  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + names[i];
-  if (names.size() > kShown) text += (boost::format(" and %1% more") % (names.size() - kShown)).str();
-  return text;
-}
-
 // Named after the real folder or archive, so a link to the source gives the
 // same books as the source itself.
 std::string RootBookName(const FolderItem& tree, const std::string& realSource) {
   const std::string leaf = FolderLeafName(realSource);
-  return tree.IsArchive() ? ArchiveBookName(leaf) : leaf;
+  return tree.IsBookFile() ? ArchiveBookName(leaf) : leaf;
 }
 
 }  // namespace
@@ -100,7 +92,7 @@ ConversionRun::ConversionRun(const FolderItem& tree, RunRequest request, RunObse
       m_outputFolder(Absolute(request.outputFolder)),
       m_pngcrushPath(std::move(request.pngcrushPath)),
       m_prune(request.prune),
-      m_format(BookFormatOf(EffectiveFormat(m_settings))),
+      m_format(EffectiveFormat(m_settings)),
       m_pageTotal(CheckedPageTotal(tree)) {
   m_pageFormat.bitDepth = m_settings.pngBitDepth;
   m_pageFormat.levels = m_settings.targetPixels;
@@ -136,7 +128,6 @@ std::optional<RunSummary> ConversionRun::RunConversion() {
       ConvertItem(m_tree, m_sourceFolder, "", m_rootName);
       FinishBooks(true);
     } catch (...) {
-      m_collected = nullptr;
       FinishBooks(true);
       throw;
     }
@@ -172,9 +163,7 @@ ProgressView ConversionRun::Progress() const {
 // Everything that can refuse the run is asked here, before anything is
 // written.
 bool ConversionRun::CheckBeforeStart() {
-  std::optional<std::string> problem = CheckConversionSettings(m_settings);
-  if (!problem) problem = CheckFormatSetting(m_settings.format);
-  if (problem) {
+  if (const std::optional<std::string> problem = CheckPageSettings(m_settings)) {
     m_observer.OnMessage("The settings can not be used: " + *problem + ".");
     return false;
   }
@@ -233,7 +222,7 @@ void ConversionRun::ConvertChildren(const FolderItem& item, const std::string& s
     if (!child.IsChecked()) continue;
     const std::string childRelative =
         relativePath.empty() ? child.Name() : relativePath + "/" + child.Name();
-    const std::string base = child.IsArchive() ? ArchiveBookName(child.Name()) : child.Name();
+    const std::string base = child.IsBookFile() ? ArchiveBookName(child.Name()) : child.Name();
     ConvertItem(child, JoinPath(sourcePath, child.Name()), childRelative, base);
   }
 }
@@ -244,12 +233,13 @@ struct ConversionRun::PendingBook {
   std::vector<RunProblem> early;  // met while it was begun; said when it is finished
   std::string sourcePath;
   std::string relativePath;
+  std::unique_ptr<BookPlan> plan;
   OutputRoot::Name name;
   std::string target;
+  int number = 0;  // of the run's books, from 1: its place in the staging area
   std::string staged;
-  std::unique_ptr<PageSource> source;
   std::unique_ptr<BookWriter> writer;
-  std::unique_ptr<ConversionSettings> settings;  // this book's own, when they differ
+  std::unique_ptr<StagedPages> crushing;  // crushing on: between the builder and the writer
   BookBuildSetup setup;
   BookBuilder::Book* book = nullptr;  // none: nothing to convert, only `early` to say
 };
@@ -259,9 +249,7 @@ void ConversionRun::ConvertBook(const FolderItem& item, const std::string& sourc
   auto pending = std::make_unique<PendingBook>();
   pending->sourcePath = sourcePath;
   pending->relativePath = relativePath;
-  m_collected = &pending->early;
   BeginBook(item, baseName, *pending);
-  m_collected = nullptr;
   if (pending->book) m_builder->Feed(*pending->book);
   m_pending.push_back(std::move(pending));
   FinishBooks(false);
@@ -280,51 +268,46 @@ void ConversionRun::FinishBooks(bool all) {
   }
 }
 
+// Plans the book, names it, starts its writer and hands it to the builder;
+// what it meets on the way waits in `early`. A book that stops short of the
+// builder has no `book`.
 void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseName,
                               PendingBook& pending) {
-  const std::string& sourcePath = pending.sourcePath;
-  const std::string& relativePath = pending.relativePath;
-  pending.source = std::make_unique<PageSource>(
-      item.IsArchive()
-          ? PageSource::ForBookFile(sourcePath, {m_settings.deviceWidth, m_settings.deviceHeight})
-          : PageSource::ForFolder(sourcePath, m_settings.allImageTypes));
-  // Pages the source lists now, to set against the scan's count before a
-  // webtoon's strip is cut into pages of the screen's shape.
-  const int listed = pending.source->PageCount();
-  // The run sizes its tables by the page count, so the strip is cut now.
-  // A stop on the way leaves the book unbegun, as a stop before it would.
-  if (m_settings.webtoon && !pending.source->Error()) {
-    std::optional<PageSource> strip =
-        pending.source->AsWebtoon(m_settings, [this] { return m_flags.Halted(); });
-    if (!strip) return;
-    *pending.source = std::move(*strip);
-  }
-  const PageSource& source = *pending.source;
-  if (source.Error()) {
-    Report({RunProblem::Kind::FolderSkipped, sourcePath,
-            "it can not be read: " + *source.Error()});
+  // The run sizes its tables by the page count, so a webtoon's strip is
+  // cut now. A stop on the way leaves the book unbegun, as a stop before it
+  // would.
+  std::optional<BookPlan> plan =
+      PlanBook({pending.sourcePath, item.IsBookFile(), baseName, m_format, &m_settings, &m_disk,
+                item.Listing().get()},
+               [this] { return m_flags.Halted(); });
+  if (!plan) return;
+  pending.plan = std::make_unique<BookPlan>(std::move(*plan));
+  pending.early = std::move(pending.plan->problems);
+  if (pending.plan->source.Error()) return;
+  CountPages(item, pending);
+  // A folder without pages is no book: no folder, no bookkeeping files. An
+  // archive or PDF was put there as a book: one without pages is said.
+  if (pending.plan->source.PageCount() == 0) {
+    if (item.IsBookFile()) {
+      pending.early.push_back({RunProblem::Kind::BookSkipped, pending.sourcePath, "it holds no page"});
+    }
     return;
   }
-  if (!source.NotPages().empty()) {
-    Report({RunProblem::Kind::NotPages, sourcePath,
-            (boost::format("%1% %2%: %3%") % source.NotPages().size() %
-             (source.NotPages().size() == 1 ? "file" : "files") % ListedNames(source.NotPages()))
-                .str()});
-  }
-  for (const std::string& remark : source.Remarks()) {
-    Report({RunProblem::Kind::NotPages, sourcePath, remark});
-  }
-  // A webtoon's page that could not be read is left out of its strip: a
-  // page failed, the rest of the book converted.
+  if (!NameBook(baseName, pending) || !StartWriter(pending)) return;
+  StartBuild(pending);
+}
+
+// The book's pages as the run finds them, set against the scan's count, so
+// that the bar and the summary add up.
+void ConversionRun::CountPages(const FolderItem& item, PendingBook& pending) {
+  const PageSource& source = pending.plan->source;
+  const int listed = pending.plan->listed;
   const int leftOut = static_cast<int>(source.PagesLeftOut().size());
-  for (const UnreadPage& page : source.PagesLeftOut()) {
-    Report({RunProblem::Kind::PageFailed, page.name, page.reason});
-  }
   if (leftOut > 0) m_progress.Add(m_settings.usePngcrush ? 2 * leftOut : leftOut);
   // Cut into other pages than it had: the total follows, so the bar and the
   // summary count what is converted.
   const int cut = source.PageCount() + leftOut - listed;
-  if (cut != 0 && !source.Error()) m_pageTotal += cut;
+  if (cut != 0) m_pageTotal += cut;
   m_summary.pagesFound += source.PageCount() + leftOut;
   m_pagesReached += item.PageCount() + cut;
   if (listed < item.PageCount()) {
@@ -333,90 +316,99 @@ void ConversionRun::BeginBook(const FolderItem& item, const std::string& baseNam
     const int gone = item.PageCount() - listed;
     m_pagesGone += gone;
     m_progress.Add(m_settings.usePngcrush ? 2 * gone : gone);
-    Report({RunProblem::Kind::FolderWarning, sourcePath,
-            (boost::format("%1% %2% listed when the source was scanned %3% gone") % gone %
-             (gone == 1 ? "page" : "pages") % (gone == 1 ? "is" : "are"))
-                .str()});
+    pending.early.push_back(
+        {RunProblem::Kind::FolderWarning, pending.sourcePath,
+         (boost::format("%1% %2% listed when the source was scanned %3% gone") % gone %
+          (gone == 1 ? "page" : "pages") % (gone == 1 ? "is" : "are"))
+             .str()});
   }
-  // A folder without pages is no book: no folder, no bookkeeping files. An
-  // archive or PDF was put there as a book: one without pages is said.
-  if (source.PageCount() == 0) {
-    if (item.IsArchive()) Report({RunProblem::Kind::FolderSkipped, sourcePath, "it holds no page"});
-    return;
-  }
+}
 
-  OutputRoot::Name& name = pending.name;
-  const std::string fitted = FitBookBase(baseName, m_format);
-  if (auto problem = m_root->ChooseName(fitted, relativePath, name)) {
-    Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
-    return;
+bool ConversionRun::NameBook(const std::string& baseName, PendingBook& pending) {
+  const BookPlan& plan = *pending.plan;
+  if (auto problem = m_root->ChooseName(plan.name, pending.relativePath, pending.name,
+                                        pending.early)) {
+    pending.early.push_back({RunProblem::Kind::BookSkipped, pending.sourcePath, *problem});
+    return false;
   }
-  if (fitted != baseName) {
-    Report({RunProblem::Kind::FolderWarning, sourcePath,
-            "its name is too long for a file name; the book is written as " + name.name});
+  if (plan.name != baseName) {
+    pending.early.push_back(
+        {RunProblem::Kind::FolderWarning, pending.sourcePath,
+         "its name is too long for a file name; the book is written as " + pending.name.name});
   }
-  pending.target = JoinPath(m_outputFolder, name.name);
-  const std::string& target = pending.target;
-  const int number = ++m_bookCount;
-  pending.staged = m_root->StagingPath(number, BookFormatRowOf(m_format).oneFile ? ".book" : "");
-  BookInfo info;
-  info.title = baseName;  // never the "_2" of its name; a ComicInfo Title replaces it
-  if (const std::optional<ComicInfoFile> comicInfo = source.ReadComicInfo()) {
-    std::optional<std::string> unread = comicInfo->error;
-    if (!unread) unread = ReadComicInfoXml(comicInfo->bytes, info);
-    if (unread) {
-      Report({RunProblem::Kind::FolderWarning, sourcePath, "ComicInfo.xml can not be read: " + *unread});
-    }
+  pending.target = JoinPath(m_outputFolder, pending.name.name);
+  if (!plan.comicInfoError.empty()) {
+    pending.early.push_back({RunProblem::Kind::FolderWarning, pending.sourcePath,
+                             "ComicInfo.xml can not be read: " + plan.comicInfoError});
   }
-  // The setting is on or off, with no "left to right" of its own: off, the
-  // source may still say the book reads right to left.
-  info.rightToLeft = m_settings.rightToLeft || info.manga == "YesAndRightToLeft";
-  info.blackAndWhite = !m_settings.keepColorPictures;
-  info.screenWidth = m_settings.deviceWidth;
-  info.screenHeight = m_settings.deviceHeight;
-  info.kindleBookType = m_settings.kindleBookType;
+  return true;
+}
 
+bool ConversionRun::StartWriter(PendingBook& pending) {
+  pending.number = ++m_bookCount;
+  pending.staged =
+      m_root->StagingPath(pending.number, BookFormatRowOf(m_format).oneFile ? ".book" : "");
   try {
     pending.writer =
-        StartBookWriter(m_disk, m_format, pending.staged, name.name, info,
+        StartBookWriter(m_disk, m_format, pending.staged, pending.name.name, pending.plan->info,
                         m_format == BookFormat::kFolder && m_settings.createKindleFiles);
   } catch (const DiskError& error) {
-    ReportWriteError(target, sourcePath, error.systemError());
-    return;
+    if (auto problem = WriteErrorProblem(pending.target, pending.sourcePath, error.systemError())) {
+      pending.early.push_back(std::move(*problem));
+    }
+    return false;
   }
+  return true;
+}
 
+void ConversionRun::StartBuild(PendingBook& pending) {
   BookBuildSetup& setup = pending.setup;
-  setup.settings = &m_settings;
-  if (info.rightToLeft != m_settings.rightToLeft) {
-    // A manga by its ComicInfo: its spreads' halves come right first too.
-    pending.settings = std::make_unique<ConversionSettings>(m_settings);
-    pending.settings->rightToLeft = info.rightToLeft;
-    setup.settings = pending.settings.get();
-  }
+  setup.settings = &pending.plan->settings;
   setup.palette = &m_palette;
   setup.pageFormat = m_pageFormat;
+  setup.flags = &m_flags;
+  setup.progress = &m_progress;
+  PageTaker taker = [&writer = *pending.writer](const BookPage& page, const PageOrigin&) {
+    writer.AddPage(page);
+  };
+  if (m_settings.usePngcrush) {
+    pending.crushing = std::make_unique<StagedPages>(CrushSetupOf(pending));
+    taker = [&staged = *pending.crushing](const BookPage& page, const PageOrigin& origin) {
+      staged.Add(page, origin);
+    };
+  }
+  pending.book = &m_builder->Begin(setup, pending.plan->source, std::move(taker));
+  // A crush folder that cannot be made fails the book: no page is fed.
+  if (pending.crushing) {
+    if (const int error = pending.crushing->MakeFolder()) {
+      m_builder->Fail(*pending.book,
+                      DiskError(m_root->StagingPath(pending.number, ".pages"), "cannot create",
+                                error));
+    }
+  }
+}
+
+CrushSetup ConversionRun::CrushSetupOf(const PendingBook& pending) {
+  CrushSetup setup;
+  setup.pngcrushPath = m_pngcrushPath;
+  setup.crusherWords = m_crusherWords;
+  setup.crushFolder = m_root->StagingPath(pending.number, ".pages");
+  setup.workingFolder = m_root->StagingFolder();
+  setup.slotCount = m_settings.numberOfThreads;
   setup.disk = &m_disk;
   setup.flags = &m_flags;
   setup.progress = &m_progress;
-  if (m_settings.usePngcrush) {
-    setup.pngcrushPath = m_pngcrushPath;
-    setup.crusherWords = m_crusherWords;
-    setup.crushFolder = m_root->StagingPath(number, ".pages");
-    setup.workingFolder = m_root->StagingFolder();
-    setup.status = [this](const std::string& text) { m_observer.OnStatusText(text); };
-    setup.bookPath = target;
-  }
-  pending.book = &m_builder->Begin(setup, source, *pending.writer);
+  setup.status = [this](const std::string& text) { m_observer.OnStatusText(text); };
+  setup.bookPath = pending.target;
+  return setup;
 }
 
 void ConversionRun::FinishBook(PendingBook& pending) {
   for (RunProblem& problem : pending.early) Report(std::move(problem));
   if (!pending.book) return;
-  const std::string& sourcePath = pending.sourcePath;
-  const std::string& target = pending.target;
-  std::unique_ptr<BookWriter>& writer = pending.writer;
   BookBuildResult result = m_builder->Finish(*pending.book);
   pending.book = nullptr;
+  if (pending.crushing) CrushStagedPages(*pending.crushing, *pending.writer, result);
   // Pages kept unshrunk are said of a book that is written.
   std::vector<RunProblem> unshrunk;
   for (RunProblem& problem : result.problems) {
@@ -426,43 +418,11 @@ void ConversionRun::FinishBook(PendingBook& pending) {
       Report(std::move(problem));
     }
   }
-
   if (!result.complete || result.pagesConverted == 0) {
-    if (result.writeError && result.writeErrno != 0) {
-      ReportWriteError(target, sourcePath, result.writeErrno);
-    } else if (result.writeError) {
-      // Not the system's refusal (the zip library's own failure): its words.
-      Report({RunProblem::Kind::FolderSkipped, sourcePath,
-              target + ": the book could not be written: " + *result.writeError});
-    }
-    writer.reset();  // removes what it made
+    DropBook(pending, result);
     return;
   }
-  BookContent content;
-  try {
-    content = writer->Finish();
-  } catch (const DiskError& error) {
-    writer.reset();
-    ReportWriteError(target, sourcePath, error.systemError());
-    return;
-  } catch (const std::exception& error) {
-    writer.reset();
-    Report({RunProblem::Kind::FolderSkipped, sourcePath,
-            target + ": the book could not be written: " + error.what()});
-    return;
-  }
-  writer.reset();
-  if (auto problem =
-          m_root->Publish(pending.staged, pending.name, pending.relativePath, std::move(content))) {
-    // A record that cannot be saved for a full disk stops the run as a
-    // full disk anywhere else does.
-    if (m_root->Full()) {
-      ReportWriteError(target, sourcePath, ENOSPC);
-    } else {
-      Report({RunProblem::Kind::FolderSkipped, sourcePath, *problem});
-    }
-    return;
-  }
+  if (!WriteBook(pending)) return;
   m_summary.pagesConverted += result.pagesConverted;
   // Pages crushed or kept unshrunk count in books that were written.
   m_summary.pagesCrushed += result.pagesCrushed;
@@ -470,30 +430,78 @@ void ConversionRun::FinishBook(PendingBook& pending) {
   for (RunProblem& problem : unshrunk) Report(std::move(problem));
   ++m_summary.foldersConverted;
   // Published, but the record after it met a full disk: no more books.
-  if (m_root->Full()) ReportWriteError(target, sourcePath, ENOSPC);
+  if (m_root->Full()) ReportWriteError(pending.target, pending.sourcePath, ENOSPC);
+}
+
+void ConversionRun::DropBook(PendingBook& pending, const BookBuildResult& result) {
+  if (result.writeError && result.writeErrno != 0) {
+    ReportWriteError(pending.target, pending.sourcePath, result.writeErrno);
+  } else if (result.writeError) {
+    // Not the system's refusal (the zip library's own failure): its words.
+    Report({RunProblem::Kind::BookSkipped, pending.sourcePath,
+            pending.target + ": the book could not be written: " + *result.writeError});
+  }
+  pending.writer.reset();  // removes what it made
+}
+
+// Finishes the book and publishes it; false when it was not published (and
+// that is said).
+bool ConversionRun::WriteBook(PendingBook& pending) {
+  const std::string& sourcePath = pending.sourcePath;
+  const std::string& target = pending.target;
+  BookContent content;
+  try {
+    content = pending.writer->Finish();
+  } catch (const DiskError& error) {
+    pending.writer.reset();
+    ReportWriteError(target, sourcePath, error.systemError());
+    return false;
+  } catch (const std::exception& error) {
+    pending.writer.reset();
+    Report({RunProblem::Kind::BookSkipped, sourcePath,
+            target + ": the book could not be written: " + error.what()});
+    return false;
+  }
+  pending.writer.reset();
+  if (auto problem =
+          m_root->Publish(pending.staged, pending.name, pending.relativePath, std::move(content))) {
+    // A record that cannot be saved for a full disk stops the run as a
+    // full disk anywhere else does.
+    if (m_root->Full()) {
+      ReportWriteError(target, sourcePath, ENOSPC);
+    } else {
+      Report({RunProblem::Kind::BookSkipped, sourcePath, *problem});
+    }
+    return false;
+  }
+  return true;
+}
+
+std::optional<RunProblem> ConversionRun::WriteErrorProblem(const std::string& target,
+                                                           const std::string& sourcePath,
+                                                           int error) {
+  if (error == ENOSPC || error == EDQUOT) {
+    m_flags.outputFull.store(true);
+    if (m_fullReported) return std::nullopt;
+    m_fullReported = true;
+    return RunProblem{RunProblem::Kind::OutputFull, m_outputFolder,
+                      std::string(std::strerror(error)) +
+                          "; the run stopped after the pages in flight"};
+  }
+  return RunProblem{RunProblem::Kind::BookSkipped, sourcePath,
+                    target + ": the book could not be written: " + std::strerror(error)};
 }
 
 void ConversionRun::ReportWriteError(const std::string& target, const std::string& sourcePath,
                                      int error) {
-  if (error == ENOSPC || error == EDQUOT) {
-    m_flags.outputFull.store(true);
-    if (m_fullReported) return;
-    m_fullReported = true;
-    Report({RunProblem::Kind::OutputFull, m_outputFolder,
-            std::string(std::strerror(error)) + "; the run stopped after the pages in flight"});
-    return;
+  if (std::optional<RunProblem> problem = WriteErrorProblem(target, sourcePath, error)) {
+    Report(std::move(*problem));
   }
-  Report({RunProblem::Kind::FolderSkipped, sourcePath,
-          target + ": the book could not be written: " + std::strerror(error)});
 }
 
 void ConversionRun::Report(RunProblem problem) {
-  if (m_collected) {
-    m_collected->push_back(std::move(problem));
-    return;
-  }
   if (problem.kind == RunProblem::Kind::PageFailed) ++m_summary.pagesFailed;
-  if (problem.kind == RunProblem::Kind::FolderSkipped) ++m_summary.foldersSkipped;
+  if (problem.kind == RunProblem::Kind::BookSkipped) ++m_summary.foldersSkipped;
   if (problem.kind == RunProblem::Kind::PageWarning) ++m_summary.pagesWarned;
   m_observer.OnProblem(problem);
   m_summary.problems.push_back(std::move(problem));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/book_builder.h"
+#include "batch/crush_step.h"
 #include "batch/folder_item.h"
 #include "batch/output_root.h"
 #include "batch/progress_view.h"
@@ -18,9 +19,9 @@
 #include "batch/run_request.h"
 #include "disk/disk.h"
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
 #include "engine/png_writer.h"
 #include "settings/book_formats.h"
+#include "settings/conversion_settings.h"
 
 // One conversion run over the checked books (folders and comic archives) of
 // a scanned tree, into the flat output tree: the walk over the tree, depth
@@ -71,11 +72,20 @@ class ConversionRun {
   void ConvertBook(const FolderItem& item, const std::string& sourcePath,
                    const std::string& relativePath, const std::string& baseName);
   void BeginBook(const FolderItem& item, const std::string& baseName, PendingBook& pending);
+  void CountPages(const FolderItem& item, PendingBook& pending);
+  bool NameBook(const std::string& baseName, PendingBook& pending);
+  bool StartWriter(PendingBook& pending);
+  void StartBuild(PendingBook& pending);
+  CrushSetup CrushSetupOf(const PendingBook& pending);
   void FinishBook(PendingBook& pending);
+  void DropBook(PendingBook& pending, const BookBuildResult& result);
+  bool WriteBook(PendingBook& pending);
   void FinishBooks(bool all);
   void Report(RunProblem problem);
-  // A book that could not be written: a full disk stops the run, said once;
-  // anything else skips the book.
+  // A book that could not be written: a full disk stops the run, said once
+  // (nothing the next times); anything else skips the book.
+  std::optional<RunProblem> WriteErrorProblem(const std::string& target,
+                                              const std::string& sourcePath, int error);
   void ReportWriteError(const std::string& target, const std::string& sourcePath, int error);
 
   const FolderItem& m_tree;
@@ -103,7 +113,6 @@ class ConversionRun {
   std::unique_ptr<BookBuilder> m_builder;
   std::deque<std::unique_ptr<PendingBook>> m_pending;
   std::size_t m_booksInFlight = 1;
-  std::vector<RunProblem>* m_collected = nullptr;  // while a book is begun: its problems wait
 
   RunFlags m_flags;
   RunProgress m_progress;

@@ -17,6 +17,8 @@
 #include "batch/folder_paths.h"
 #include "batch/locale_priming.h"
 #include "batch/pngcrush_command.h"
+#include "disk/disk_tools.h"
+#include "engine/page_error.h"
 #include "engine/page_reader.h"
 #include "platform/subprocess.h"
 
@@ -87,6 +89,19 @@ std::string WithoutPath(const std::string& message, const std::string& path) {
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
+// A page file read whole through the disk and decoded from memory, with
+// the reasons the engine's decoders give for a page that is not one.
+DecodedPage DecodeThroughDisk(Disk& disk, const std::string& path) {
+  // More than any page within the pixel limit takes, even as uncompressed
+  // 16-bit RGBA.
+  constexpr std::uint64_t kMaxPageFileBytes = std::uint64_t{1} << 30;
+  std::string bytes;
+  const int error = ReadWholeFile(disk, path, bytes, kMaxPageFileBytes);
+  if (error == EFBIG) throw PageError(path, "the file is too large for a page");
+  if (error) throw PageError(path, "cannot read file: " + std::generic_category().message(error));
+  return DecodePageBytes(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 std::optional<Refusal> RefusalOf(Disk& disk, const std::string& shrunk, const std::string& page) {
   DiskEntry entry;
   if (disk.Stat(shrunk, entry) != 0 || entry.kind != DiskEntry::Kind::kFile) {
@@ -95,7 +110,7 @@ std::optional<Refusal> RefusalOf(Disk& disk, const std::string& shrunk, const st
   if (entry.size == 0) return Refusal{"pngcrush left an empty file", true};
   DecodedPage copy;
   try {
-    copy = DecodePageFile(shrunk);
+    copy = DecodeThroughDisk(disk, shrunk);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& failure) {
@@ -108,7 +123,7 @@ std::optional<Refusal> RefusalOf(Disk& disk, const std::string& shrunk, const st
   }
   VImage original;
   try {
-    original = ReadPage(page);
+    original = DecodeThroughDisk(disk, page).image;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& failure) {

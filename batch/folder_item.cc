@@ -11,6 +11,7 @@ FolderItem::FolderItem(const FolderItem& other)
     : m_name(other.m_name),
       m_kind(other.m_kind),
       m_pageCount(other.m_pageCount),
+      m_listing(other.m_listing),
       m_checked(other.IsChecked()),
       m_children(other.m_children) {}
 
@@ -18,6 +19,7 @@ FolderItem::FolderItem(FolderItem&& other) noexcept
     : m_name(std::move(other.m_name)),
       m_kind(other.m_kind),
       m_pageCount(other.m_pageCount),
+      m_listing(std::move(other.m_listing)),
       m_checked(other.IsChecked()),
       m_children(std::move(other.m_children)) {}
 
@@ -26,6 +28,7 @@ FolderItem& FolderItem::operator=(const FolderItem& other) {
     m_name = other.m_name;
     m_kind = other.m_kind;
     m_pageCount = other.m_pageCount;
+    m_listing = other.m_listing;
     SetChecked(other.IsChecked());
     m_children = other.m_children;
   }
@@ -37,6 +40,7 @@ FolderItem& FolderItem::operator=(FolderItem&& other) noexcept {
     m_name = std::move(other.m_name);
     m_kind = other.m_kind;
     m_pageCount = other.m_pageCount;
+    m_listing = std::move(other.m_listing);
     SetChecked(other.IsChecked());
     m_children = std::move(other.m_children);
   }

@@ -2,6 +2,7 @@
 #define VELLORA_BATCH_FOLDER_ITEM_H
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 // a run reads it on another. Everything else (names, the children and their
 // order) is fixed once ScanFolderTree has built the tree and must not be
 // changed while a run uses it, so pointers to items stay valid.
+class PageSource;
+
 class FolderItem {
  public:
-  // A folder of pages, or a comic archive: both are books to the run.
-  enum class Kind { kFolder, kArchive };
+  // A folder of pages, or a book in one file (a comic archive or a PDF,
+  // source/archive_name.h): both are books to the run.
+  enum class Kind { kFolder, kBookFile };
 
   explicit FolderItem(std::string name, Kind kind = Kind::kFolder, int pageCount = 0);
   FolderItem(const FolderItem& other);
@@ -31,17 +35,22 @@ class FolderItem {
   // the folder again.
   const std::string& Name() const { return m_name; }
 
-  bool IsArchive() const { return m_kind == Kind::kArchive; }
+  bool IsBookFile() const { return m_kind == Kind::kBookFile; }
 
   // The book's own pages as the scan counted them (not its children's).
   int PageCount() const { return m_pageCount; }
+  // A book in one file: the scan's listing of it, which the run takes
+  // while the file is unchanged (PageSource::StillAsListed); shared by the
+  // copies of the tree, and never changed.
+  const std::shared_ptr<const PageSource>& Listing() const { return m_listing; }
+  void SetListing(std::shared_ptr<const PageSource> listing) { m_listing = std::move(listing); }
 
   // New items are checked.
   bool IsChecked() const { return m_checked.load(std::memory_order_relaxed); }
   void SetChecked(bool checked) { m_checked.store(checked, std::memory_order_relaxed); }
 
-  // The subfolders in natural order of their names, then the archives of the
-  // folder in natural order (an archive has no children).
+  // The subfolders in natural order of their names, then the book files of
+  // the folder in natural order (a book file has no children).
   const std::vector<FolderItem>& Children() const { return m_children; }
   std::vector<FolderItem>& Children() { return m_children; }
 
@@ -49,6 +58,7 @@ class FolderItem {
   std::string m_name;
   Kind m_kind = Kind::kFolder;
   int m_pageCount = 0;
+  std::shared_ptr<const PageSource> m_listing;
   std::atomic<bool> m_checked{true};
   std::vector<FolderItem> m_children;
 };

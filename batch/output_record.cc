@@ -9,6 +9,7 @@
 #include <boost/algorithm/string/split.hpp>
 
 #include "batch/folder_paths.h"
+#include "batch/output_journal.h"
 #include "disk/disk_tools.h"
 
 namespace {
@@ -77,6 +78,12 @@ bool IsDigest(const std::string& text) {
 }
 
 }  // namespace
+
+std::string EscapeRecordField(const std::string& field) { return Escape(field); }
+
+std::optional<std::string> UnescapeRecordField(const std::string& field) {
+  return Unescape(field);
+}
 
 std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRecord& record) {
   record = OutputRecord();
@@ -181,29 +188,48 @@ std::optional<std::string> OutputRecord::Load(Disk& disk, const std::string& out
   if (recovered) recovered->clear();
   const std::string path = JoinPath(outputRoot, kFileName);
   const std::string backupPath = JoinPath(outputRoot, kBackupName);
-  auto read = [&disk](const std::string& file, OutputRecord& into) -> std::optional<std::string> {
-    std::string text;
-    const int error = ReadWholeFile(disk, file, text, kRecordLimit);
+  const std::string journalPath = JoinPath(outputRoot, OutputJournal::kFileName);
+  std::string recordText;
+  auto read = [&](const std::string& file, OutputRecord& into) -> std::optional<std::string> {
+    const int error = ReadWholeFile(disk, file, recordText, kRecordLimit);
     if (error) return std::string(std::strerror(error));
-    return Parse(text, into);
+    return Parse(recordText, into);
   };
   DiskEntry main;
   DiskEntry backup;
-  if (const int error = disk.Stat(path, main)) return path + ": " + std::strerror(error);
-  if (const int error = disk.Stat(backupPath, backup)) {
-    return backupPath + ": " + std::strerror(error);
+  DiskEntry journal;
+  for (const auto& [file, entry] : {std::make_pair(&path, &main), std::make_pair(&backupPath, &backup),
+                                     std::make_pair(&journalPath, &journal)}) {
+    if (const int error = disk.Stat(*file, *entry)) return *file + ": " + std::strerror(error);
   }
-  if (main.kind == DiskEntry::Kind::kMissing && backup.kind == DiskEntry::Kind::kMissing) {
+  auto withJournal = [&]() -> std::optional<std::string> {
+    if (journal.kind == DiskEntry::Kind::kMissing) return std::nullopt;
+    std::string text;
+    if (const int error = ReadWholeFile(disk, journalPath, text, kRecordLimit)) {
+      record = OutputRecord();
+      return journalPath + ": " + std::strerror(error) +
+             ". Vellora can not tell its own books there from other files: move the folder's "
+             "contents elsewhere, or choose another output folder";
+    }
+    int damaged = 0;
+    if (OutputJournal::Apply(text, recordText, record, &damaged) && damaged && recovered) {
+      *recovered += (recovered->empty() ? "" : "; ") + std::string(OutputJournal::kFileName) +
+                    ": " + std::to_string(damaged) +
+                    " damaged line(s) skipped (a disk that failed?)";
+    }
     return std::nullopt;
+  };
+  if (main.kind == DiskEntry::Kind::kMissing && backup.kind == DiskEntry::Kind::kMissing) {
+    return withJournal();
   }
   std::optional<std::string> problem = main.kind == DiskEntry::Kind::kMissing
                                            ? std::optional<std::string>("it is missing")
                                            : read(path, record);
-  if (!problem) return std::nullopt;
+  if (!problem) return withJournal();
   // A crash between the record and its backup leaves one of them whole.
   if (backup.kind != DiskEntry::Kind::kMissing && !read(backupPath, record)) {
-    if (recovered) *recovered = *problem;
-    return std::nullopt;
+    if (recovered) *recovered = *problem + "; taken from its backup";
+    return withJournal();
   }
   record = OutputRecord();
   return path + ": " + *problem +

@@ -34,7 +34,9 @@
 // whole: one cut short at a line's end is told from a whole one, and its
 // backup taken. Records of earlier versions are still read: version 2
 // (no end line, device and inode alone) and version 1 (books without
-// content, which can not be proved unchanged: see OutputRoot).
+// content, which can not be proved unchanged: see OutputRoot). Changes made
+// since the record was last written whole are in a journal beside it
+// (OutputJournal), which Load reads with it.
 struct RecordedBook {
   std::string name;           // the folder or book file in the output root
   SourceIdentity source;      // the run's source folder or archive
@@ -43,16 +45,22 @@ struct RecordedBook {
   BookContent content;        // empty: recorded by version 1
 };
 
+// A field of the record's text escaped, and back (nullopt: not escaped so).
+std::string EscapeRecordField(const std::string& field);
+std::optional<std::string> UnescapeRecordField(const std::string& field);
+
 class OutputRecord {
  public:
   static constexpr const char kFileName[] = ".vellora-output";
   static constexpr const char kBackupName[] = ".vellora-output.backup";
 
-  // Reads the record of `outputRoot`; a root without one has an empty
-  // record. When the record cannot be read but its backup can, the backup
-  // is taken and `recovered` says what was wrong with the record (missing,
-  // cut short, ...). A record neither of which can be read
-  // gives the reason, with what the user can do.
+  // Reads the record of `outputRoot`, with the changes its journal holds;
+  // a root without one has an empty record. When the record cannot be read
+  // but its backup can, the backup is taken and `recovered` says what was
+  // wrong with the record (missing, cut short, ...); it also says when
+  // lines of the journal were damaged. A record neither of which can be
+  // read, or a journal that cannot be read, gives the reason, with what the
+  // user can do.
   static std::optional<std::string> Load(Disk& disk, const std::string& outputRoot,
                                          OutputRecord& record, std::string* recovered = nullptr);
   // Writes the record and then its backup, each replaced in one step and

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "batch/output_journal.h"
 #include "batch/output_record.h"
 #include "batch/output_root_lock.h"
 #include "batch/run_observer.h"
@@ -38,7 +39,9 @@
 // the same in several steps (MoveToFreeName, ReplaceBySteps), none of which
 // can lose the earlier book or the new one.
 // Files, the record and the folders whose entries change are synced before
-// a book counts as published.
+// a book counts as published. The record is written whole when the root is
+// opened and closed; each change in between is one line appended to its
+// journal (OutputJournal), synced before the step it guards.
 class OutputRoot {
  public:
   using Report = std::function<void(RunProblem)>;
@@ -63,14 +66,15 @@ class OutputRoot {
   // The name of the book made for `sourcePath`, from its `base` name: the
   // name its own earlier book has, else `base`, `base_2`, ... whichever is
   // first free. Gives the system's reason when no name can be had (a name
-  // too long, an unreadable root).
+  // too long, an unreadable root); what is to be said of the books already
+  // there (kept, or why this one is renamed) goes into `problems`.
   struct Name {
     std::string name;   // in the root, with the format's extension
     bool replaces = false;
     DiskIdentity item;  // the book's folder or archive in the source
   };
   std::optional<std::string> ChooseName(const std::string& base, const std::string& sourcePath,
-                                        Name& chosen);
+                                        Name& chosen, std::vector<RunProblem>& problems);
   // A path in the staging folder for the `number`-th book (none exists there).
   std::string StagingPath(int number, const std::string& suffix = "") const;
 
@@ -93,18 +97,36 @@ class OutputRoot {
 
  private:
   bool Matches(const std::string& path, const RecordedBook& book);
+  bool HasDigest(const std::string& path, const DiskEntry& entry, const FileDigest& digest);
   bool MatchesAny(const std::string& path, const std::vector<RecordedBook>& books);
   bool IsClaim(const std::string& path);
   std::vector<RecordedBook> RecordsOf(const std::string& name) const;
+  DiskIdentity IdentityOf(const std::string& sourcePath);
+  bool TakeEarlierName(const std::string& base, const std::string& sourcePath,
+                       const DiskIdentity& item, Name& chosen);
+  std::vector<RecordedBook> RecordsFollowed(const std::vector<RecordedBook>& held,
+                                            const std::string& sourcePath,
+                                            const DiskIdentity& item) const;
+  bool PruneBook(const RecordedBook& book, const std::string& path, const std::string& why);
+  std::string GiveUpChanged(const std::string& name, const std::vector<RecordedBook>& records,
+                            std::vector<RunProblem>& problems);
   void RestoreRecords(const std::string& name, const std::vector<RecordedBook>& books);
+  int DropOwnHolder(int number);
   bool KeepAside(const std::string& staged, const std::string& name);
   enum class Replaced { kPlaced, kGone, kNotOurs, kFailed };
+  Replaced SwapIn(const std::string& staged, const std::string& name,
+                  const std::vector<RecordedBook>& earlier, std::string& book, std::string& drop,
+                  int& error);
   Replaced ReplaceBySteps(const std::string& staged, const std::string& name,
                           const std::vector<RecordedBook>& earlier, int& error);
   bool PutBackSetAside(const std::string& staging);
   bool SameFormat(const RecordedBook& book) const;
   bool IsOwnSource(const RecordedBook& book) const { return book.source.SameAs(m_source); }
-  void SaveRecord();
+  std::optional<std::string> Fold(bool again, int& error);
+  std::optional<std::string> Journal(const std::function<int()>& note, int& error);
+  void SaveBooks(const std::string& name);
+  void SaveStaging(const std::string& folderName, bool recorded);
+  void ReportUnsaved(const std::string& problem, int error);
   std::optional<std::string> MakeStaging();
   // Whether the root is still the one this run locked; said once when not.
   bool StillHeld();
@@ -117,16 +139,26 @@ class OutputRoot {
   std::set<std::string> m_currentBooks;
   Report m_report;
   OutputRecord m_record;
+  OutputJournal m_journal;  // the changes since the record was written whole
   OutputRootLock m_lock;
   std::string m_staging;                 // the run's staging folder; empty until Open
   std::set<std::string> m_namesTaken;    // names given to books of this run
   std::set<std::string> m_written;       // names published by this run
   // Source paths whose books this run published, and the names they took.
   std::map<std::string, std::string> m_writtenPaths;
+  // Files found to hold a recorded digest, by device and inode, with the
+  // size and modification time they had: a book about to be replaced was
+  // hashed when its name was chosen and is not read again when the
+  // exchange is checked, unless it changed in between.
+  struct HashedFile {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    FileDigest digest;
+  };
+  std::map<std::pair<dev_t, ino_t>, HashedFile> m_hashed;
   bool m_full = false;  // the record met a full file system
   bool m_lost = false;  // the root was removed or replaced during the run
-  int m_pruned = 0;
-  int m_setAside = 0;      // holders made in the staging folder (ReplaceBySteps)
+  int m_setAside = 0;      // holders made in the staging folder
   bool m_holding = false;  // one of them holds a book not yet put back
   bool m_keepStaging = false;  // it holds a user's book that could not be put back
 };

@@ -26,8 +26,15 @@ void PageQueue::Taken::Release() {
   std::exchange(m_queue, nullptr)->Done(m_bytes);
 }
 
+namespace {
+
+// A page the source decoded holds its samples instead of its file's bytes.
+std::size_t HeldBytes(const SourcePage& page) { return page.bytes.size() + page.image.size(); }
+
+}  // namespace
+
 bool PageQueue::Push(SourcePage page, std::uintptr_t owner) {
-  const std::size_t bytes = page.bytes.size();
+  const std::size_t bytes = HeldBytes(page);
   std::unique_lock<std::mutex> lock(m_mutex);
   m_room.wait(lock, [this, bytes] {
     return m_closed || (m_pagesInFlight < m_capacity &&
@@ -48,7 +55,7 @@ PageQueue::Taken PageQueue::Pop() {
   if (m_pages.empty()) return Taken();
   Queued queued = std::move(m_pages.front());
   m_pages.pop_front();
-  const std::size_t bytes = queued.page.bytes.size();
+  const std::size_t bytes = HeldBytes(queued.page);
   return Taken(this, std::move(queued.page), bytes, queued.owner);
 }
 

@@ -8,7 +8,8 @@
 struct RunProblem {
   enum class Kind {
     PageFailed,          // a page was not converted; its number stays unused
-    FolderSkipped,       // a folder could not be listed, or its output folder not created
+    BookSkipped,         // a book (folder, archive, PDF) could not be read or named, or its
+                         // output not made: none of it was converted
     CrushFailed,         // pngcrush did not shrink a page; the page is kept unshrunk
     KindleFilesFailed,   // a folder's bookkeeping files could not be written
     ScratchNotRemoved,   // the run's staging folder is still there

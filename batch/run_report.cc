@@ -34,7 +34,7 @@ Group GroupOf(Kind kind) {
   switch (kind) {
     case Kind::OutputFull: return Group::kOutputFull;
     case Kind::PageFailed: return Group::kPageFailed;
-    case Kind::FolderSkipped: return Group::kFolderSkipped;
+    case Kind::BookSkipped: return Group::kFolderSkipped;
     case Kind::CrushFailed: return Group::kCrushFailed;
     case Kind::PageWarning:
     case Kind::FolderWarning: return Group::kWarnings;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // What a front end hands a run. Everything is copied when the run is made,
 // so a change the user applies meanwhile reaches the next run only.

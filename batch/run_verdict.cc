@@ -15,7 +15,7 @@ bool IsWarning(RunProblem::Kind kind) {
     case Kind::StaleBook:
       return true;
     case Kind::PageFailed:
-    case Kind::FolderSkipped:
+    case Kind::BookSkipped:
     case Kind::CrushFailed:
     case Kind::KindleFilesFailed:
     case Kind::ScratchNotRemoved:

@@ -89,11 +89,14 @@ class TreeScanner {
 
   // An archive or PDF that cannot be listed stays in the tree with no pages
   // and is not reported here: the run lists it again and reports it, once.
-  // Listing renders nothing, so the screen does not matter.
+  // Listing renders nothing, so the screen does not matter. The listing
+  // goes with the item, for the run.
   FolderItem ArchiveItem(const std::string& path, const std::string& name) {
-    const PageSource pages = PageSource::ForBookFile(path, PdfScreen{});
-    m_scan.imageCount += pages.PageCount();
-    return FolderItem(name, FolderItem::Kind::kArchive, pages.PageCount());
+    auto pages = std::make_shared<const PageSource>(PageSource::ForBookFile(path, PdfScreen{}));
+    m_scan.imageCount += pages->PageCount();
+    FolderItem item(name, FolderItem::Kind::kBookFile, pages->PageCount());
+    if (!pages->Error()) item.SetListing(std::move(pages));
+    return item;
   }
 
   // Lists one folder: the names of the entries that are folders (links

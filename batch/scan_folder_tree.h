@@ -31,7 +31,7 @@ struct FolderScan {
 
 // Builds the folder tree below `folder` and counts its pages. Comic archives
 // and PDFs (IsBookFileName) are books too: each is an item of its folder
-// (of kind kArchive: a book in one file), after the subfolders; `folder`
+// (of kind kBookFile: a book in one file), after the subfolders; `folder`
 // itself may be one, which is then the root item alone. Pages of folders follow IsFolderPageName(name, allImageTypes); an
 // archive's count comes from its headers. Subfolders are
 // found by what their entries name, so a link to a folder is a folder; each

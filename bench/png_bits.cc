@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "engine/png_writer.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
   auto outPath = [&scratch](std::size_t k) {
     return (scratch / (std::to_string(k) + ".png")).string();
   };
-  const std::vector<int> levels = ConversionSettings{}.targetPixels;
+  const std::vector<int> levels = PageSettings{}.targetPixels;
 
   std::vector<Result> results;
   results.push_back(Measure("8-bit, libpng defaults", repeat, pages.size(), [&](std::size_t k) {

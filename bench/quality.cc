@@ -46,6 +46,7 @@
 #include "engine/remove_blank_lines.h"
 #include "engine/tolerant_trim.h"
 #include "engine/tonal_levels.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -53,27 +54,26 @@ namespace fs = std::filesystem;
 
 struct Variant {
   const char* label;
-  std::function<void(ConversionSettings&)> change;
+  std::function<void(PageSettings&)> change;
 };
 
 const std::vector<Variant>& Variants() {
   static const std::vector<Variant> variants = {
-      {"default", [](ConversionSettings&) {}},
-      {"levels=auto", [](ConversionSettings& s) { s.levels = "auto"; }},
-      {"gamma=1.8", [](ConversionSettings& s) { s.gamma = 1.8; }},
-      {"trim=tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
-      {"all three", [](ConversionSettings& s) {
-         s.levels = "auto";
+      {"default", [](PageSettings&) {}},
+      {"levels=auto", [](PageSettings& s) { s.levels = LevelsMode::kAuto; }},
+      {"gamma=1.8", [](PageSettings& s) { s.gamma = 1.8; }},
+      {"trim=tolerant", [](PageSettings& s) { s.trim = TrimMode::kTolerant; }},
+      {"all three", [](PageSettings& s) {
+         s.levels = LevelsMode::kAuto;
          s.gamma = 1.8;
-         s.trim = "tolerant";
+         s.trim = TrimMode::kTolerant;
        }},
   };
   return variants;
 }
 
-ConversionSettings Settings(const Variant& variant) {
-  ConversionSettings settings;
-  settings.numberOfThreads = 1;
+PageSettings Settings(const Variant& variant) {
+  PageSettings settings;
   variant.change(settings);
   return settings;
 }
@@ -158,14 +158,14 @@ double MarginShare(const VImage& gray, const std::vector<ContentSpan>& columns,
 }
 
 double ExactMarginShare(const VImage& gray) {
-  const ConversionSettings settings;
+  const PageSettings settings;
   VImage mask = gray;
   BinarizeImage(mask, static_cast<unsigned char>(settings.pixelThreshold));
   return MarginShare(gray, FindContentSpans(settings, mask, 0), FindContentSpans(settings, mask, 1));
 }
 
 double TolerantMarginShare(const VImage& gray) {
-  const TrimSpans spans = FindTolerantSpans(gray, ConversionSettings());
+  const TrimSpans spans = FindTolerantSpans(gray, PageSettings());
   return MarginShare(gray, spans.columns, spans.rows);
 }
 
@@ -188,9 +188,9 @@ VImage StrewnWithDust(const VImage& gray) {
   return dusty;
 }
 
-double CutShare(const VImage& gray, void (*remove)(VImage&, const ConversionSettings&)) {
+double CutShare(const VImage& gray, void (*remove)(VImage&, const PageSettings&)) {
   VImage trimmed = gray;
-  remove(trimmed, ConversionSettings());
+  remove(trimmed, PageSettings());
   return 1.0 - static_cast<double>(trimmed.width()) * trimmed.height() /
                    (static_cast<double>(gray.width()) * gray.height());
 }
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   }
   const fs::path scratch = fs::temp_directory_path() / ("vellora-quality-" + std::to_string(getpid()));
   fs::create_directories(scratch);
-  const VImage palette = BuildPalette(ConversionSettings().targetPixels);
+  const VImage palette = BuildPalette(PageSettings().targetPixels);
   const std::vector<Variant>& variants = Variants();
   std::vector<double> total_time(variants.size(), 0);
 
@@ -224,15 +224,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> time_rows;
   for (const std::string& path : pages) {
     const VImage page = ReadPage(path);
-    ConversionSettings reference = Settings(variants[0]);
+    PageSettings reference = Settings(variants[0]);
     reference.keepOriginalColors = true;
     reference.removeBlanks = 0;
     const Classes classes = ClassesOf(ConvertPageImage(reference, palette, page, path).front());
     std::vector<std::string> white, black;
     for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
-      ConversionSettings settings = Settings(variants[k]);
+      PageSettings settings = Settings(variants[k]);
       settings.removeBlanks = 0;
-      settings.trim = "exact";
+      settings.trim = TrimMode::kExact;
       const VImage output = ConvertPageImage(settings, palette, page, path).front();
       white.push_back(Percent(Share(classes.paper, classes.paper_count, output, 255)));
       black.push_back(Percent(Share(classes.ink, classes.ink_count, output, 0)));
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
 
     const std::string output = (scratch / "page.png").string();
     for (std::size_t k = 0; k < variants.size(); ++k) {
-      const ConversionSettings settings = Settings(variants[k]);
+      const PageSettings settings = Settings(variants[k]);
       double best = 1e300;
       for (int r = 0; r < repeat; ++r) {
         const double start = CpuSeconds();

@@ -24,6 +24,7 @@
 
 #include "engine/convert_image.h"
 #include "engine/page_reader.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 struct NamedSettings {
   std::string name;
-  ConversionSettings settings;
+  PageSettings settings;
   bool every_page;  // false: only pages below kSmallPagePixels (keeps the run short)
 };
 
@@ -42,7 +43,7 @@ std::vector<NamedSettings> SettingsToTry() {
   for (int keep_original = 0; keep_original < 2; ++keep_original) {
     for (int keep_color = 0; keep_color < 2; ++keep_color) {
       for (int dither = 0; dither < 2; ++dither) {
-        ConversionSettings settings;
+        PageSettings settings;
         settings.keepOriginalColors = keep_original;
         settings.keepColorPictures = keep_color;
         settings.dither = dither;
@@ -53,25 +54,25 @@ std::vector<NamedSettings> SettingsToTry() {
     }
   }
   for (int interpolation = 1; interpolation <= 5; ++interpolation) {
-    ConversionSettings settings;
+    PageSettings settings;
     settings.imageInterpolation = interpolation;
     all.push_back({"interpolation" + std::to_string(interpolation), settings, false});
   }
-  auto add = [&all](const std::string& name, void (*adjust)(ConversionSettings&)) {
-    ConversionSettings settings;
+  auto add = [&all](const std::string& name, void (*adjust)(PageSettings&)) {
+    PageSettings settings;
     adjust(settings);
     all.push_back({name, settings, false});
   };
-  add("no-blank-removal", [](ConversionSettings& s) { s.removeBlanks = 0; });
-  add("landscape-output", [](ConversionSettings& s) { s.landscapeOutput = true; });
-  add("no-rotation", [](ConversionSettings& s) { s.rotateLandscapeImages = false; });
-  add("tight-tolerant", [](ConversionSettings& s) {
+  add("no-blank-removal", [](PageSettings& s) { s.removeBlanks = 0; });
+  add("landscape-output", [](PageSettings& s) { s.landscapeOutput = true; });
+  add("no-rotation", [](PageSettings& s) { s.rotateLandscapeImages = false; });
+  add("tight-tolerant", [](PageSettings& s) {
     s.tightness = 3;
     s.detectionTolerance = 2;
     s.pixelThreshold = 120;
   });
-  add("four-levels", [](ConversionSettings& s) { s.targetPixels = {0, 0, 85, 170, 255}; });
-  add("large-screen", [](ConversionSettings& s) {
+  add("four-levels", [](PageSettings& s) { s.targetPixels = {0, 0, 85, 170, 255}; });
+  add("large-screen", [](PageSettings& s) {
     s.deviceWidth = 1072;
     s.deviceHeight = 1448;
   });

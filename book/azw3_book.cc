@@ -30,6 +30,40 @@ std::string AsinOf(const std::string& digest) {
          digest.substr(16, 4) + "-" + digest.substr(20, 12);
 }
 
+// The book's text, cut into records of kTextRecordSize bytes.
+std::vector<std::string> TextRecords(const std::string& text) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at < text.size(); at += kTextRecordSize) {
+    records.push_back(text.substr(at, kTextRecordSize));
+  }
+  return records;
+}
+
+// Where each kind of record starts, numbered in file order.
+Kf8Layout LayoutOf(const Kf8Text& text, std::size_t textRecords, std::size_t fragmentRecords,
+                   std::size_t skeletonRecords, std::size_t pages) {
+  Kf8Layout layout;
+  layout.textLength = static_cast<std::uint32_t>(text.text.size());
+  layout.textRecords = static_cast<std::uint32_t>(textRecords);
+  layout.fragmentIndex = layout.textRecords + 1;
+  layout.skeletonIndex = layout.fragmentIndex + static_cast<std::uint32_t>(fragmentRecords);
+  layout.firstResource = layout.skeletonIndex + static_cast<std::uint32_t>(skeletonRecords);
+  layout.fdst = layout.firstResource + static_cast<std::uint32_t>(pages);
+  layout.flis = layout.fdst + 1;
+  layout.fcis = layout.flis + 1;
+  return layout;
+}
+
+std::vector<std::uint64_t> RecordSizes(const std::vector<std::string_view>& before,
+                                       const std::vector<std::uint64_t>& pages,
+                                       const std::vector<std::string_view>& after) {
+  std::vector<std::uint64_t> sizes;
+  for (const std::string_view record : before) sizes.push_back(record.size());
+  sizes.insert(sizes.end(), pages.begin(), pages.end());
+  for (const std::string_view record : after) sizes.push_back(record.size());
+  return sizes;
+}
+
 }  // namespace
 
 Azw3BookWriter::Azw3BookWriter(Disk& disk, const std::string& path, const std::string& folderName,
@@ -64,26 +98,16 @@ BookContent Azw3BookWriter::Finish() {
   // skeleton tables, the images (from the spill), then the closing records.
   std::vector<std::string_view> before;
   std::vector<std::string_view> after;
-  std::vector<std::string> textRecords;
-  for (std::size_t at = 0; at < text.text.size(); at += kTextRecordSize) {
-    textRecords.push_back(text.text.substr(at, kTextRecordSize));
-  }
+  const std::vector<std::string> textRecords = TextRecords(text.text);
   const std::vector<std::string> fragmentIndex =
       IndexRecords(FragmentTags(), text.fragments, text.fragmentSelectors);
   const std::vector<std::string> skeletonIndex =
       IndexRecords(SkeletonTags(), text.skeletons, IndexStrings());
 
-  Kf8Layout layout;
   const std::string digest = m_content.HexDigest();
+  Kf8Layout layout = LayoutOf(text, textRecords.size(), fragmentIndex.size(), skeletonIndex.size(),
+                              m_pageSizes.size());
   layout.uniqueId = static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16));
-  layout.textLength = static_cast<std::uint32_t>(text.text.size());
-  layout.textRecords = static_cast<std::uint32_t>(textRecords.size());
-  layout.fragmentIndex = layout.textRecords + 1;
-  layout.skeletonIndex = layout.fragmentIndex + static_cast<std::uint32_t>(fragmentIndex.size());
-  layout.firstResource = layout.skeletonIndex + static_cast<std::uint32_t>(skeletonIndex.size());
-  layout.fdst = layout.firstResource + static_cast<std::uint32_t>(m_pageSizes.size());
-  layout.flis = layout.fdst + 1;
-  layout.fcis = layout.flis + 1;
   layout.locale = MobiLocale(BookLanguage(m_info));
   const std::string first =
       FirstRecord(layout, BookExth(m_info, summaries, AsinOf(digest)), m_info.title);
@@ -96,13 +120,9 @@ BookContent Azw3BookWriter::Finish() {
   for (const std::string& record : skeletonIndex) before.push_back(record);
   for (const std::string& record : closing) after.push_back(record);
 
-  std::vector<std::uint64_t> sizes;
-  for (const std::string_view record : before) sizes.push_back(record.size());
-  sizes.insert(sizes.end(), m_pageSizes.begin(), m_pageSizes.end());
-  for (const std::string_view record : after) sizes.push_back(record.size());
   std::string header;
   try {
-    header = PdbHeader(m_info.title, layout.uniqueId, sizes);
+    header = PdbHeader(m_info.title, layout.uniqueId, RecordSizes(before, m_pageSizes, after));
   } catch (...) {
     m_file.Discard();
     throw;

@@ -8,12 +8,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kMobiHeaderLength = 264;  // from "MOBI" on, as KF8 has it
 constexpr std::uint32_t kUtf8 = 65001;
 
-}  // namespace
-
-std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
-                        const std::string& fullName) {
-  std::string out;
-  // PalmDOC header.
+// The PalmDOC header: how the text is stored.
+void PutPalmDocHeader(std::string& out, const Kf8Layout& layout) {
   PutU16(out, 1);  // no compression
   PutU16(out, 0);
   PutU32(out, layout.textLength);
@@ -21,7 +17,11 @@ std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
   PutU16(out, kTextRecordSize);
   PutU16(out, 0);  // no encryption
   PutU16(out, 0);
+}
 
+// The MOBI header; where the full name's offset goes, set once the EXTH
+// block before the name is in.
+std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t nameLength) {
   // MOBI header: offsets below are from the start of the record.
   out += "MOBI";                          // 16
   PutU32(out, kMobiHeaderLength);         // 20
@@ -33,7 +33,7 @@ std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
   PutU32(out, layout.textRecords + 1);    // 80: first record that is not text
   const std::size_t nameOffsetAt = out.size();
   PutU32(out, 0);                         // 84: full name offset, set below
-  PutU32(out, static_cast<std::uint32_t>(fullName.size()));  // 88
+  PutU32(out, static_cast<std::uint32_t>(nameLength));  // 88
   PutU32(out, layout.locale);             // 92
   PutU32(out, 0);                         // 96: input language
   PutU32(out, 0);                         // 100: output language
@@ -72,7 +72,16 @@ std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
   PutU32(out, 0);                         // 268
   PutU32(out, kNone);                     // 272
   PutU32(out, 0);                         // 276
+  return nameOffsetAt;
+}
 
+}  // namespace
+
+std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
+                        const std::string& fullName) {
+  std::string out;
+  PutPalmDocHeader(out, layout);
+  const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
   out += exth;
   SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));
   out += fullName;

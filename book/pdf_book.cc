@@ -56,7 +56,7 @@ PdfBookWriter::~PdfBookWriter() = default;
 
 void PdfBookWriter::AddPage(const BookPage& page) {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
-  PdfPageImage image = PdfImageOfPng(page.bytes, m_folderName + " page " + std::to_string(m_pages + 1));
+  PdfPageImage image = PdfImageOfPage(page, m_folderName + " page " + std::to_string(m_pages + 1));
   PdfStreamData data = std::make_shared<SpilledStream>(m_spill, m_spill.Add(image.data), m_readError);
   PdfStreamData alpha;
   if (!image.alpha.empty()) {

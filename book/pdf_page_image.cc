@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdint>
@@ -161,6 +162,39 @@ void DecodeInto(PngReadContext& context, const PngHeader& header, PdfPageImage& 
 }
 
 }  // namespace
+
+PdfPageImage PdfImageOfPage(const BookPage& page, const std::string& name) {
+  using Colors = PngPageLayout::Colors;
+  if (!page.layout || page.layout->colors == Colors::kGrayAlpha ||
+      page.layout->colors == Colors::kRgba) {
+    return PdfImageOfPng(page.bytes, name);
+  }
+  const PngPageLayout& layout = *page.layout;
+  PdfPageImage image;
+  image.width = layout.width;
+  image.height = layout.height;
+  image.bitsPerComponent = layout.bitDepth;
+  if (layout.colors == Colors::kPalette) {
+    image.colors = PdfPageImage::Colors::kIndexed;
+    PngHeader header;
+    header.paletteSize = static_cast<int>(std::min<std::size_t>(layout.palette.size() / 3, 256));
+    for (int k = 0; k < header.paletteSize; ++k) {
+      const unsigned char* entry = layout.palette.data() + 3 * static_cast<std::size_t>(k);
+      header.palette[static_cast<std::size_t>(k)] = png_color{entry[0], entry[1], entry[2]};
+    }
+    SetPalette(header, image);
+  } else if (layout.colors == Colors::kRgb) {
+    image.colors = PdfPageImage::Colors::kRgb;
+  }
+  for (const PngPageLayout::Span& span : layout.imageData) {
+    if (span.offset > page.bytes.size() || span.size > page.bytes.size() - span.offset) {
+      throw std::runtime_error(name + ": the page's layout does not fit its bytes");
+    }
+    image.data.append(page.bytes, span.offset, span.size);
+  }
+  image.predicted = true;
+  return image;
+}
 
 PdfPageImage PdfImageOfPng(const std::string& png, const std::string& name) {
   PngReadContext context;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "book/book_page.h"
+
 // A PNG page as a PDF image XObject wants it, without loss.
 //
 // A non-interlaced PNG of at most 8 bits a sample and no alpha channel
@@ -36,5 +38,10 @@ struct PdfPageImage {
 
 // Throws std::runtime_error naming `name` when `png` is no readable PNG.
 PdfPageImage PdfImageOfPng(const std::string& png, const std::string& name);
+
+// The same for a book's page: a page whose layout its writer told is taken
+// from its IDAT data as that layout says, the PNG not read again; any
+// other, and one with alpha, as PdfImageOfPng takes it.
+PdfPageImage PdfImageOfPage(const BookPage& page, const std::string& name);
 
 #endif

@@ -5,8 +5,9 @@
 #include <boost/program_options.hpp>
 
 #include "batch/run_request.h"
-#include "settings/setting_keys.h"
 #include "settings/book_formats.h"
+#include "settings/setting_choices.h"
+#include "settings/setting_keys.h"
 
 namespace po = boost::program_options;
 
@@ -38,17 +39,17 @@ po::options_description VisibleOptions() {
       ("format", po::value<std::string>()->value_name("FORMAT"),
        FormatHelp().c_str())
       ("list-formats", "list the formats --format takes with their extensions and exit")
-      ("spreads", po::value<std::string>()->value_name("rotate|split|both"),
+      ("spreads", po::value<std::string>()->value_name(ChoiceWordsJoined<SpreadHandling>("|")),
        "what a landscape page becomes (ImageProcessing.spreads)")
       ("right-to-left", "split spreads give the right half first (ImageProcessing.rightToLeft)")
       ("png-bits", po::value<std::string>()->value_name("4|8"),
        "bits per pixel of the gray pages (output.pngBitDepth)")
-      ("levels", po::value<std::string>()->value_name("off|auto"),
+      ("levels", po::value<std::string>()->value_name(ChoiceWordsJoined<LevelsMode>("|")),
        "auto: each page's paper becomes white and its ink black (ImageProcessing.levels)")
       ("gamma", po::value<std::string>()->value_name("G"),
        "gamma of the gray pages, 0.1 to 10: above 1 lightens the mid grays, below 1 darkens "
        "them (ImageProcessing.gamma; default 1, none)")
-      ("trim", po::value<std::string>()->value_name("exact|tolerant"),
+      ("trim", po::value<std::string>()->value_name(ChoiceWordsJoined<TrimMode>("|")),
        "tolerant: margins and gutters may hold specks and a page number and still be cut "
        "(ImageProcessing.trim)")
       ("webtoon", "the pages are long strips: joined, then cut between panels into pages of the "
@@ -93,24 +94,10 @@ std::string HelpText() {
   return text.str();
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
-  ParsedCommandLine parsed;
-  po::options_description all = VisibleOptions();
-  all.add_options()("source", po::value<std::string>(), "");
-  po::positional_options_description positional;
-  positional.add("source", 1);
+namespace {
 
-  po::variables_map values;
-  try {
-    po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(),
-              values);
-    po::notify(values);
-  } catch (const po::error& error) {
-    parsed.error = error.what();
-    return parsed;
-  }
-
-  CliOptions& options = parsed.options;
+// The options as given, unchecked: the words, and whether each switch is there.
+void TakeValues(const po::variables_map& values, CliOptions& options) {
   auto text = [&values](const char* name, std::optional<std::string>& field) {
     if (values.count(name)) field = values[name].as<std::string>();
   };
@@ -135,6 +122,29 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
   options.allImageTypes = values.count("all-image-types") > 0;
   options.prune = values.count("prune") > 0;
   text("save-settings", options.saveSettings);
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+  ParsedCommandLine parsed;
+  po::options_description all = VisibleOptions();
+  all.add_options()("source", po::value<std::string>(), "");
+  po::positional_options_description positional;
+  positional.add("source", 1);
+
+  po::variables_map values;
+  try {
+    po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(),
+              values);
+    po::notify(values);
+  } catch (const po::error& error) {
+    parsed.error = error.what();
+    return parsed;
+  }
+
+  CliOptions& options = parsed.options;
+  TakeValues(values, options);
   if (values.count("threads")) {
     options.threads = values["threads"].as<int>();
     // The key's own range, as the settings file and --set keep to it.

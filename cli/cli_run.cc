@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
@@ -20,7 +21,7 @@
 #include "batch/scan_folder_tree.h"
 #include "cli/console.h"
 #include "cli/console_observer.h"
-#include "cli/stop_signals.h"
+#include "cli/console_stop_signals.h"
 #include "cli/summary_text.h"
 #include "source/archive_name.h"
 
@@ -122,38 +123,103 @@ std::optional<std::string> NormalizeFolderArgument(const std::string& folder) {
   return WithoutTrailingSeparators(text);
 }
 
-int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
-                             StopSignals& signals, StandardOutput& out) {
-  Console console(isatty(STDOUT_FILENO) == 1, out);
-  const std::optional<std::string> source = NormalizeFolderArgument(options.source);
-  const std::optional<std::string> output =
-      options.output ? NormalizeFolderArgument(*options.output) : source;
+namespace {
+
+// Why SOURCE and --output can not be used as given, or nothing.
+std::optional<std::string> ArgumentProblem(const CliOptions& options,
+                                           const std::optional<std::string>& source,
+                                           const std::optional<std::string>& output) {
   if (!source || !output) {
-    console.PrintError("the current folder no longer exists: give SOURCE" +
-                       std::string(options.output ? " and --output" : "") +
-                       " as absolute paths");
-    return kExitUsage;
+    return "the current folder no longer exists: give SOURCE" +
+           std::string(options.output ? " and --output" : "") + " as absolute paths";
   }
   const SourceKind kind = KindOfSource(*source);
   if (kind == SourceKind::kNeither) {
-    console.PrintError(options.source + " is neither a folder, a comic archive nor a PDF");
-    return kExitUsage;
+    return options.source + " is neither a folder, a comic archive nor a PDF";
   }
   if (kind == SourceKind::kArchive && !options.excludes.empty()) {
-    console.PrintError("--exclude " + options.excludes.front() +
-                       ": SOURCE is a book file, it has no folders to leave out");
-    return kExitUsage;
+    return "--exclude " + options.excludes.front() +
+           ": SOURCE is a book file, it has no folders to leave out";
   }
+  return std::nullopt;
+}
 
-  FolderScan scan = ScanFolderTree(*source, settings.allImageTypes);
+// Follows the run until it ends, showing its progress: the first stop
+// signal, or standard output that can no longer be written, asks it to
+// stop; the second quits. Whether a stop was asked for.
+bool FollowRun(BackgroundRun& run, ConsoleStopSignals& signals, const RunEndedPipe& ended,
+               StandardOutput& out, Console& console, const ConsoleObserver& observer,
+               const std::function<void()>& showProgress) {
+  // Standard output that can no longer be written (its reader gone, its
+  // disk full) is a stop as a signal is: nobody would see the rest, and
+  // the staging folder and pngcrush children must not be left behind.
+  bool stopAsked = false;
+  bool outputLost = false;
+  while (!run.Finished()) {
+    const int signal =
+        WaitForFdOrStop(signals, ended.ReadFd(), POLLIN, 200) == FdWait::kStopSignal
+            ? signals.Take()
+            : 0;
+    out.CheckReader();
+    const bool lostNow = !outputLost && out.Failed();
+    if (lostNow) {
+      outputLost = true;
+      out.ReportFailure();
+    }
+    if (signal != 0 && stopAsked) QuitAfterGrace(run);
+    if ((signal != 0 || lostNow) && !stopAsked) {
+      stopAsked = true;
+      run.RequestStop();
+      console.PrintError(lostNow ? "stopping after the pages being converted"
+                                 : "stopping after the pages being converted (once more to quit "
+                                   "at once)");
+    }
+    if (observer.RunStarted()) showProgress();
+  }
+  return stopAsked;
+}
+
+// Says which folders the scan skipped and unchecks the --exclude ones;
+// false (and said) when an --exclude names none.
+bool SaySkippedAndExclude(const CliOptions& options, FolderScan& scan, Console& console) {
   for (const SkippedFolder& skipped : scan.skippedFolders) {
     console.PrintError("folder skipped: " + PrintableText(skipped.path) + ": " +
                        PrintableText(skipped.reason));
   }
   if (auto problem = ApplyExcludes(options, scan)) {
     console.PrintError(*problem);
+    return false;
+  }
+  return true;
+}
+
+// The run's summary on standard output; the exit status.
+int PrintSummary(const RunSummary& summary, const FolderScan& scan, const SummaryContext& context,
+                 Console& console, StandardOutput& out) {
+  console.PrintLine(SummaryText(
+      summary, GroupRunProblems(summary, scan.skippedFolders, scan.warnings), context));
+  if (out.Failed()) {
+    out.ReportFailure();
+    return kExitStopped;
+  }
+  return ExitStatusOf(VerdictOf(summary, scan.skippedFolders.size()));
+}
+
+}  // namespace
+
+int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
+                             ConsoleStopSignals& signals, StandardOutput& out) {
+  Console console(isatty(STDOUT_FILENO) == 1, out);
+  const std::optional<std::string> source = NormalizeFolderArgument(options.source);
+  const std::optional<std::string> output =
+      options.output ? NormalizeFolderArgument(*options.output) : source;
+  if (const std::optional<std::string> problem = ArgumentProblem(options, source, output)) {
+    console.PrintError(*problem);
     return kExitUsage;
   }
+
+  FolderScan scan = ScanFolderTree(*source, settings.allImageTypes);
+  if (!SaySkippedAndExclude(options, scan, console)) return kExitUsage;
 
   const std::string outputRoot = options.output ? *output : DefaultOutputFolder(*source);
   ConsoleObserver observer(console);
@@ -181,32 +247,7 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
     console.ShowProgress({view.shownDone, view.total, elapsed()});
   };
 
-  // Standard output that can no longer be written (its reader gone, its
-  // disk full) is a stop as a signal is: nobody would see the rest, and
-  // the staging folder and pngcrush children must not be left behind.
-  bool stopAsked = false;
-  bool outputLost = false;
-  while (!run.Finished()) {
-    const int signal =
-        WaitForFdOrStop(signals, ended.ReadFd(), POLLIN, 200) == FdWait::kStopSignal
-            ? signals.Take()
-            : 0;
-    out.CheckReader();
-    const bool lostNow = !outputLost && out.Failed();
-    if (lostNow) {
-      outputLost = true;
-      out.ReportFailure();
-    }
-    if (signal != 0 && stopAsked) QuitAfterGrace(run);
-    if ((signal != 0 || lostNow) && !stopAsked) {
-      stopAsked = true;
-      run.RequestStop();
-      console.PrintError(lostNow ? "stopping after the pages being converted"
-                                 : "stopping after the pages being converted (once more to quit "
-                                   "at once)");
-    }
-    if (observer.RunStarted()) showProgress();
-  }
+  const bool stopAsked = FollowRun(run, signals, ended, out, console, observer, showProgress);
   const std::optional<RunSummary> summary = run.Join();
   if (!failure.empty()) {
     console.EndProgress();
@@ -224,11 +265,5 @@ int RunCommandLineConversion(const CliOptions& options, const ConversionSettings
   context.crushing = settings.usePngcrush;
   context.scanSkipped = static_cast<int>(scan.skippedFolders.size());
   context.seconds = elapsed();
-  console.PrintLine(SummaryText(
-      *summary, GroupRunProblems(*summary, scan.skippedFolders, scan.warnings), context));
-  if (out.Failed()) {
-    out.ReportFailure();
-    return kExitStopped;
-  }
-  return ExitStatusOf(VerdictOf(*summary, scan.skippedFolders.size()));
+  return PrintSummary(*summary, scan, context, console, out);
 }

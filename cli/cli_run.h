@@ -5,9 +5,9 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/console_stop_signals.h"
 #include "cli/standard_output.h"
-#include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // SOURCE (or --output) as the run uses it: absolute, without trailing
 // separators, links kept as written (the folder's name is the name the user
@@ -25,6 +25,6 @@ std::optional<std::string> NormalizeFolderArgument(const std::string& folder);
 // does, and the run then ends with kExitStopped, as it does when only its
 // summary could not be written.
 int RunCommandLineConversion(const CliOptions& options, const ConversionSettings& settings,
-                             StopSignals& signals, StandardOutput& out);
+                             ConsoleStopSignals& signals, StandardOutput& out);
 
 #endif

@@ -7,7 +7,7 @@ namespace {
 const char* KindText(RunProblem::Kind kind) {
   switch (kind) {
     case RunProblem::Kind::PageFailed: return "page failed";
-    case RunProblem::Kind::FolderSkipped: return "folder skipped";
+    case RunProblem::Kind::BookSkipped: return "folder skipped";
     case RunProblem::Kind::CrushFailed: return "page not crushed";
     case RunProblem::Kind::KindleFilesFailed: return "Kindle files not written";
     case RunProblem::Kind::ScratchNotRemoved: return "scratch folder not removed";

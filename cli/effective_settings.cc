@@ -26,7 +26,7 @@ bool Exists(const std::string& path) {
 // `stopSignal` holds the signal.
 std::optional<std::string> ReadSettings(ConversionSettings& settings, const std::string& file,
                                         std::vector<std::string>& rejected,
-                                        std::vector<std::string>& warnings, StopSignals& signals,
+                                        std::vector<std::string>& warnings, ConsoleStopSignals& signals,
                                         int& stopSignal) {
   namespace ini = boost::property_tree::ini_parser;
   const ReadOutcome read = ReadNamedFile(file, signals);
@@ -47,7 +47,7 @@ std::optional<std::string> ReadSettings(ConversionSettings& settings, const std:
 // is an error, since the user pointed at this file on purpose.
 // Keys that are no setting are only told: they change nothing.
 std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std::string& file,
-                                         std::vector<std::string>& warnings, StopSignals& signals,
+                                         std::vector<std::string>& warnings, ConsoleStopSignals& signals,
                                          int& stopSignal) {
   if (!Exists(file)) return "the settings file " + file + " does not exist";
   std::vector<std::string> rejected;
@@ -65,7 +65,7 @@ std::optional<std::string> LoadNamedFile(ConversionSettings& settings, const std
 // defaults.ini may just be lying in the current folder, written by the
 // window: its faults are reported, and the run goes on without them.
 void LoadDefaultFile(ConversionSettings& settings, std::vector<std::string>& warnings,
-                     StopSignals& signals, int& stopSignal) {
+                     ConsoleStopSignals& signals, int& stopSignal) {
   if (!Exists(kDefaultSettingsFile)) return;
   std::vector<std::string> rejected;
   ConversionSettings read = settings;
@@ -141,7 +141,7 @@ std::optional<std::string> ApplyCommandLine(const CliOptions& options,
 }  // namespace
 
 EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount,
-                                         StopSignals& signals) {
+                                         ConsoleStopSignals& signals) {
   EffectiveSettings result;
   ConversionSettings& settings = result.settings;
   settings.numberOfThreads = defaultThreadCount > 0 ? defaultThreadCount : 1;

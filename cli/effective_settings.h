@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "cli/console_stop_signals.h"
+#include "settings/conversion_settings.h"
 
 struct EffectiveSettings {
   ConversionSettings settings;
@@ -33,6 +33,6 @@ struct EffectiveSettings {
 // that an explicit --set output.deviceWidth=... wins over the profile.
 // A settings file is read in a way `signals` interrupt (stoppable_io.h).
 EffectiveSettings BuildEffectiveSettings(const CliOptions& options, int defaultThreadCount,
-                                         StopSignals& signals);
+                                         ConsoleStopSignals& signals);
 
 #endif

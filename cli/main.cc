@@ -6,10 +6,10 @@
 #include "batch/run_verdict.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/console_stop_signals.h"
 #include "cli/effective_settings.h"
 #include "cli/settings_output.h"
 #include "cli/standard_output.h"
-#include "cli/stop_signals.h"
 #include "settings/book_formats.h"
 #include "settings/device_profiles.h"
 
@@ -25,7 +25,7 @@ int Stopped(const std::string& what) {
   return kExitStopped;
 }
 
-int RunCommandLine(int argc, char* argv[], StopSignals& signals, StandardOutput& out) {
+int RunCommandLine(int argc, char* argv[], ConsoleStopSignals& signals, StandardOutput& out) {
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (parsed.error) return Usage(*parsed.error + "\nTry 'vellora-cli --help'.");
   const CliOptions& options = parsed.options;
@@ -70,7 +70,7 @@ int RunCommandLine(int argc, char* argv[], StopSignals& signals, StandardOutput&
 int main(int argc, char* argv[]) {
   // First of all, before any thread exists and before any file is opened
   // (a FIFO may keep the program waiting).
-  std::optional<StopSignals> signals;
+  std::optional<ConsoleStopSignals> signals;
   try {
     signals.emplace();
   } catch (const std::exception& error) {

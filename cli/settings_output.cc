@@ -21,7 +21,7 @@ SettingsOutcome OutcomeOf(const WriteOutcome& written, const std::string& what) 
 }  // namespace
 
 SettingsOutcome WriteSettingsTo(const ConversionSettings& settings, const std::string& target,
-                                StopSignals& signals) {
+                                ConsoleStopSignals& signals) {
   SettingsOutcome outcome;
   const std::string text = SettingsFileText(settings);
   if (target == "-") {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/stop_signals.h"
-#include "engine/conversion_settings.h"
+#include "cli/console_stop_signals.h"
+#include "settings/conversion_settings.h"
 
 // Where --save-settings puts the settings file's text.
 struct SettingsOutcome {
@@ -22,6 +22,6 @@ struct SettingsOutcome {
 // Waiting for a FIFO's reader, or for standard output to take the text, ends
 // on a stop signal (stoppable_io.h).
 SettingsOutcome WriteSettingsTo(const ConversionSettings& settings, const std::string& target,
-                                StopSignals& signals);
+                                ConsoleStopSignals& signals);
 
 #endif

@@ -13,7 +13,7 @@ constexpr int kReaderRetryMilliseconds = 50;
 
 }  // namespace
 
-ReadOutcome ReadNamedFile(const std::string& path, StopSignals& signals) {
+ReadOutcome ReadNamedFile(const std::string& path, ConsoleStopSignals& signals) {
   ReadOutcome outcome;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -41,7 +41,7 @@ ReadOutcome ReadNamedFile(const std::string& path, StopSignals& signals) {
   return outcome;
 }
 
-WriteOutcome WriteToFd(int fd, const std::string& text, StopSignals& signals) {
+WriteOutcome WriteToFd(int fd, const std::string& text, ConsoleStopSignals& signals) {
   WriteOutcome outcome;
   size_t written = 0;
   while (written < text.size()) {
@@ -64,7 +64,7 @@ WriteOutcome WriteToFd(int fd, const std::string& text, StopSignals& signals) {
 }
 
 WriteOutcome WriteThroughFile(const std::string& path, const std::string& text,
-                              StopSignals& signals) {
+                              ConsoleStopSignals& signals) {
   WriteOutcome outcome;
   int fd = -1;
   for (;;) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/stop_signals.h"
+#include "cli/console_stop_signals.h"
 
 // Reading and writing the files the user names for the settings, in a way
 // a stop signal interrupts. Any of them may be a FIFO with nobody at the
@@ -21,7 +21,7 @@ struct ReadOutcome {
 // The whole of `path`: a regular file, or a FIFO until its writer closes it.
 // Not the disk seam's ReadWholeFile, which refuses a FIFO: what the user
 // names here may well be one.
-ReadOutcome ReadNamedFile(const std::string& path, StopSignals& signals);
+ReadOutcome ReadNamedFile(const std::string& path, ConsoleStopSignals& signals);
 
 struct WriteOutcome {
   int error = 0;       // errno of the open() or write() that failed
@@ -32,9 +32,9 @@ struct WriteOutcome {
 // creating or replacing it. A FIFO without a reader is tried again every
 // 50 ms until one comes or a stop signal does.
 WriteOutcome WriteThroughFile(const std::string& path, const std::string& text,
-                              StopSignals& signals);
+                              ConsoleStopSignals& signals);
 
 // Writes `text` to the open descriptor `fd` (standard output).
-WriteOutcome WriteToFd(int fd, const std::string& text, StopSignals& signals);
+WriteOutcome WriteToFd(int fd, const std::string& text, ConsoleStopSignals& signals);
 
 #endif

@@ -13,11 +13,13 @@
 // The one way the run and the book writers reach the file system. Every
 // call gives 0 or the errno the system gave, and nothing here throws, so a
 // test can stand a fake in (tests/support/faulty_disk.h) that fails any
-// write, sync, rename, folder creation, removal or lock the way a full,
-// broken or read-only disk would, and see what the run leaves behind.
+// read, write, sync, rename, folder creation, removal or lock the way a
+// full, broken or read-only disk would, and see what the run leaves behind.
 //
-// No call follows a symbolic link at its last component: a link planted
-// where the program writes, reads or removes is an entry like any other.
+// No call but Open follows a symbolic link at its last component: a link
+// planted where the program writes, reads or removes is an entry like any
+// other. Open reads the user's books, where a link to a page or an archive
+// stands for the file it names.
 
 // What lstat says about a path.
 struct DiskEntry {
@@ -26,6 +28,7 @@ struct DiskEntry {
   std::uint64_t size = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  std::int64_t modified = 0;  // the data's last change, in nanoseconds since 1970
 };
 
 // What tells a file or folder from every other, now and later. Device and
@@ -53,6 +56,18 @@ class WritableFile {
   // Closes the file; a full disk may only show here. Destroying a file
   // closes it too, giving nothing back.
   virtual int Close() = 0;
+};
+
+// A file open for reading, made by Disk::Open. A file opened by SystemDisk
+// holds nothing of its disk and may outlive it.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Its size when it was opened.
+  virtual std::uint64_t Size() const = 0;
+  // Reads at most `size` bytes from `offset` on; `got` says how many, 0 at
+  // the file's end. Several threads may read one file at once.
+  virtual int ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) = 0;
 };
 
 // A file for the program's own passing data, written and read back while
@@ -90,6 +105,10 @@ class Disk {
   // anything else that is not a regular file (a FIFO never blocks it).
   using Take = std::function<void(const char* data, std::size_t size)>;
   virtual int ReadStream(const std::string& path, const Take& take) = 0;
+  // Opens a regular file for reading, a link at its last component
+  // followed. EISDIR for a folder, EINVAL for anything else that is not a
+  // regular file (opened without waiting: a FIFO never blocks it).
+  virtual int Open(const std::string& path, std::unique_ptr<ReadableFile>& file) = 0;
   // The names in a folder, without "." and "..", in no particular order.
   virtual int List(const std::string& folder, std::vector<std::string>& names) = 0;
 
@@ -135,6 +154,7 @@ class SystemDisk final : public Disk {
  public:
   int Stat(const std::string& path, DiskEntry& entry) override;
   int ReadStream(const std::string& path, const Take& take) override;
+  int Open(const std::string& path, std::unique_ptr<ReadableFile>& file) override;
   int List(const std::string& folder, std::vector<std::string>& names) override;
   int Create(const std::string& path, std::unique_ptr<WritableFile>& file) override;
   int MakeFolder(const std::string& path) override;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "disk/sha256.h"
@@ -64,6 +65,39 @@ int WriteNewFile(Disk& disk, const std::string& path, std::string_view bytes) {
   if (!error) error = closed;
   if (error) disk.RemoveFile(path);
   return error;
+}
+
+int CreateFreshFile(Disk& disk, const std::string& path, std::string& name,
+                    std::unique_ptr<WritableFile>& file) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::minstd_rand pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".new-";
+    for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
+    const int error = disk.Create(name, file);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+int ReplaceThroughFreshFile(Disk& disk, const std::string& path, std::string_view bytes,
+                            const std::function<void(const std::string&)>& prepare) {
+  std::string fresh;
+  std::unique_ptr<WritableFile> file;
+  if (const int error = CreateFreshFile(disk, path, fresh, file)) return error;
+  int error = file->Write(bytes.data(), bytes.size());
+  if (!error) error = file->Sync();
+  const int closed = file->Close();
+  if (!error) error = closed;
+  if (!error && prepare) prepare(fresh);
+  if (!error) error = disk.Rename(fresh, path);
+  if (error) {
+    disk.RemoveFile(fresh);
+    return error;
+  }
+  return disk.SyncFolder(ParentFolder(path));
 }
 
 int ReplaceFile(Disk& disk, const std::string& path, std::string_view bytes) {

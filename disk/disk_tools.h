@@ -2,6 +2,8 @@
 #define VELLORA_DISK_DISK_TOOLS_H
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,21 @@ int WriteNewFile(Disk& disk, const std::string& path, std::string_view bytes);
 // synced, renamed over `path`, and the folder synced. A failure leaves
 // `path` as it was.
 int ReplaceFile(Disk& disk, const std::string& path, std::string_view bytes);
+
+// Creates a file under a name of its own beside `path` ("<path>.new-"
+// and six random letters), exclusively, so that no existing file is ever
+// opened or truncated, whatever stands there; `name` is the name made.
+// Gives up with EEXIST after a hundred names taken.
+int CreateFreshFile(Disk& disk, const std::string& path, std::string& name,
+                    std::unique_ptr<WritableFile>& file);
+
+// Replaces `path` (a file, or nothing) with `bytes` through a fresh file
+// (CreateFreshFile), written, synced and closed, then renamed over `path`,
+// and the folder synced. `prepare` runs on the fresh file's name before the
+// rename (to give it the old file's permissions); nothing is left under the
+// fresh name on any failure, and `path` is then as it was.
+int ReplaceThroughFreshFile(Disk& disk, const std::string& path, std::string_view bytes,
+                            const std::function<void(const std::string&)>& prepare = {});
 
 // Whether a rename failed only for its renameat2 flags (RENAME_NOREPLACE,
 // RENAME_EXCHANGE): FUSE file systems (exFAT, NTFS through ntfs-3g), as

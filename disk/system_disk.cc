@@ -82,6 +82,31 @@ class SystemScratchFile final : public ScratchFile {
   int m_fd;
 };
 
+class SystemReadableFile final : public ReadableFile {
+ public:
+  SystemReadableFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+  ~SystemReadableFile() override { ::close(m_fd); }
+  SystemReadableFile(const SystemReadableFile&) = delete;
+  SystemReadableFile& operator=(const SystemReadableFile&) = delete;
+
+  std::uint64_t Size() const override { return m_size; }
+
+  int ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) override {
+    got = 0;
+    while (true) {
+      const ssize_t read = ::pread(m_fd, data, size, static_cast<off_t>(offset));
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) return errno;
+      got = static_cast<std::size_t>(read);
+      return 0;
+    }
+  }
+
+ private:
+  int m_fd;
+  std::uint64_t m_size;
+};
+
 int Result(int value) { return value == 0 ? 0 : errno; }
 
 void Describe(const struct stat& info, DiskEntry& entry) {
@@ -97,6 +122,7 @@ void Describe(const struct stat& info, DiskEntry& entry) {
   entry.size = static_cast<std::uint64_t>(info.st_size);
   entry.device = info.st_dev;
   entry.inode = info.st_ino;
+  entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -126,6 +152,23 @@ int SystemDisk::ReadStream(const std::string& path, const Take& take) {
   }
   ::close(fd);
   return error;
+}
+
+int SystemDisk::Open(const std::string& path, std::unique_ptr<ReadableFile>& file) {
+  file.reset();
+  // O_NONBLOCK: opening a FIFO with no writer would wait for one. Regular
+  // files ignore the flag once open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+  if (!error && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (error) {
+    ::close(fd);
+    return error;
+  }
+  file = std::make_unique<SystemReadableFile>(fd, static_cast<std::uint64_t>(info.st_size));
+  return 0;
 }
 
 int SystemDisk::List(const std::string& folder, std::vector<std::string>& names) {

@@ -9,9 +9,7 @@
 #include "engine/page_error.h"
 #include "engine/page_geometry.h"
 #include "engine/page_limits.h"
-#include "engine/page_reader.h"
 #include "engine/page_resize.h"
-#include "engine/png_writer.h"
 #include "engine/quantize.h"
 #include "engine/remove_blank_lines.h"
 #include "engine/settings_check.h"
@@ -38,7 +36,7 @@ void ReduceToGray(VImage& page, bool is_color, bool full_range) {
 // paper. The ink is judged on the page as the screen will show it: thin
 // strokes scaled down are lighter than the same ink at the scan's size.
 std::optional<ToneTable> ToneTableFor(const std::optional<GrayHistogram>& whole_page,
-                                      const VImage& shown, const ConversionSettings& settings) {
+                                      const VImage& shown, const PageSettings& settings) {
   std::optional<ToneTable> table;
   if (whole_page) {
     if (const auto points = FindLevelPoints(*whole_page, HistogramOf(shown))) {
@@ -52,8 +50,8 @@ std::optional<ToneTable> ToneTableFor(const std::optional<GrayHistogram>& whole_
   return table;
 }
 
-void RemoveBlanks(VImage& page, const ConversionSettings& settings) {
-  if (settings.trim == "tolerant") {
+void RemoveBlanks(VImage& page, const PageSettings& settings) {
+  if (settings.trim == TrimMode::kTolerant) {
     RemoveBlankLinesTolerantly(page, settings);
   } else {
     RemoveBlankLines(page, settings);
@@ -61,7 +59,7 @@ void RemoveBlanks(VImage& page, const ConversionSettings& settings) {
 }
 
 // Turns the page upright when asked, and scales it to the device screen.
-void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& settings,
+void TurnAndScaleToDevice(VImage& page, bool turn, const PageSettings& settings,
                           const std::string& inputPath) {
   // The sizes of the page as it stands after the turn.
   const int current_width = turn ? page.height() : page.width();
@@ -94,12 +92,12 @@ void TurnAndScaleToDevice(VImage& page, bool turn, const ConversionSettings& set
 
 // Gray, blank lines out, upright, screen-sized, levels and gamma, on the gray levels: one
 // output page from one page (or half a spread) as loaded.
-VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette, VImage page,
+VImage ConvertOnePage(const PageSettings& settings, const VImage& palette, VImage page,
                       bool turn, bool is_color, const std::string& inputPath) {
   std::optional<GrayHistogram> whole_page;
   if (!settings.keepColorPictures) {
-    ReduceToGray(page, is_color, settings.levels == "auto");
-    if (settings.levels == "auto") whole_page = HistogramOf(page);
+    ReduceToGray(page, is_color, settings.levels == LevelsMode::kAuto);
+    if (settings.levels == LevelsMode::kAuto) whole_page = HistogramOf(page);
     if (settings.removeBlanks) RemoveBlanks(page, settings);
   }
   TurnAndScaleToDevice(page, turn, settings, inputPath);
@@ -114,14 +112,14 @@ VImage ConvertOnePage(const ConversionSettings& settings, const VImage& palette,
   return page;
 }
 
-std::vector<VImage> ConvertLoadedPage(const ConversionSettings& settings, const VImage& palette,
+std::vector<VImage> ConvertLoadedPage(const PageSettings& settings, const VImage& palette,
                                       VImage page, const std::string& inputPath) {
-  if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
+  if (const auto problem = CheckPageSettings(settings)) throw PageError(inputPath, *problem);
   // Both facts belong to the page as scanned, not to what blank removal leaves.
   const bool is_landscape = page.width() > page.height();
   const bool is_color = IsColorPage(page);
   const bool turn_whole = is_landscape && settings.rotateLandscapeImages;
-  const SpreadHandling spreads = SpreadHandlingOf(settings);
+  const SpreadHandling spreads = settings.spreads;
   std::vector<VImage> outputs;
   if (!is_landscape || spreads == SpreadHandling::kRotate) {
     outputs.push_back(ConvertOnePage(settings, palette, std::move(page), turn_whole, is_color,
@@ -162,25 +160,10 @@ auto NamingFailures(const std::string& inputPath, Step step) {
 
 }  // namespace
 
-SpreadHandling SpreadHandlingOf(const ConversionSettings& settings) {
-  if (settings.spreads == "split") return SpreadHandling::kSplit;
-  if (settings.spreads == "both") return SpreadHandling::kBoth;
-  return SpreadHandling::kRotate;
-}
-
-std::vector<VImage> ConvertPageImage(const ConversionSettings& settings, const VImage& palette,
+std::vector<VImage> ConvertPageImage(const PageSettings& settings, const VImage& palette,
                                      VImage page, const std::string& inputPath) {
   return NamingFailures(inputPath, [&] {
     return ConvertLoadedPage(settings, palette, std::move(page), inputPath);
   });
 }
 
-void ConvertImage(const ConversionSettings& settings, const VImage& palette,
-                  const std::string& inputPath, const std::string& outputPath) {
-  NamingFailures(inputPath, [&] {
-    if (const auto problem = CheckConversionSettings(settings)) throw PageError(inputPath, *problem);
-    std::vector<VImage> outputs =
-        ConvertLoadedPage(settings, palette, ReadPage(inputPath), inputPath);
-    WritePngPage(outputs.front(), outputPath);
-  });
-}

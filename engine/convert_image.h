@@ -5,26 +5,13 @@
 #include <vector>
 
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
-
-// What a landscape page (a double-page spread) becomes: turned upright as a
-// whole, cut at its middle into two portrait pages, or both (the halves,
-// then the whole turned spread).
-enum class SpreadHandling { kRotate, kSplit, kBoth };
-SpreadHandling SpreadHandlingOf(const ConversionSettings& settings);
+#include "engine/page_settings.h"
 
 // Turns one page as loaded into its device-ready output pages, in reading
 // order: one, or two or three for a spread that is split. Throws PageError
 // naming inputPath. Safe to call from several threads at once.
-std::vector<VImage> ConvertPageImage(const ConversionSettings& settings, const VImage& palette,
+std::vector<VImage> ConvertPageImage(const PageSettings& settings, const VImage& palette,
                                      VImage page, const std::string& inputPath);
-
-// Turns one source page (PNG or JPEG) into one device-ready PNG at
-// outputPath (the first output page, for a split spread). Throws an exception derived from std::exception whose
-// message names the file and what went wrong; on any failure no file is
-// left at outputPath. Safe to call from several threads at once.
-void ConvertImage(const ConversionSettings& settings, const VImage& palette,
-                  const std::string& inputPath, const std::string& outputPath);
 
 // The palette image every page of a run is mapped onto: one pixel per entry
 // of targetPixels, in list order, each narrowed to a byte.

@@ -82,6 +82,31 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
+// One decoded line of the frame into the page at (left, y): a gray page
+// takes the red of its gray table, and a page with alpha shows what the
+// frame covers, bar its transparent colour.
+void PaintLine(const std::vector<GifPixelType>& line, int left, int y,
+               const std::array<GifColorType, 256>& table, int transparent, bool gray,
+               VImage& image) {
+  const int colour_channels = gray ? 1 : 3;
+  const bool alpha = image.spectrum() > colour_channels;
+  for (std::size_t column = 0; column < line.size(); ++column) {
+    const int x = left + static_cast<int>(column);
+    if (x >= image.width()) break;
+    const int index = line[column];
+    if (index == transparent) continue;  // stays 0, alpha 0
+    const GifColorType& colour = table[index];
+    if (gray) {
+      image(x, y, 0, 0) = colour.Red;
+    } else {
+      image(x, y, 0, 0) = colour.Red;
+      image(x, y, 0, 1) = colour.Green;
+      image(x, y, 0, 2) = colour.Blue;
+    }
+    if (alpha) image(x, y, 0, colour_channels) = 255;
+  }
+}
+
 }  // namespace
 
 DecodedPage DecodeGifBytes(const std::string& name, const unsigned char* data, std::size_t size) {
@@ -128,22 +153,7 @@ DecodedPage DecodeGifBytes(const std::string& name, const unsigned char* data, s
   for (const int row : RowOrder(frame.Height, frame.Interlace)) {
     if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) ThrowGifError(name, gif->Error);
     const int y = frame.Top + row;
-    if (y >= height) continue;
-    for (int column = 0; column < frame.Width; ++column) {
-      const int x = frame.Left + column;
-      if (x >= width) break;
-      const int index = line[column];
-      if (index == transparent) continue;  // stays 0, alpha 0
-      const GifColorType& colour = table[index];
-      if (gray) {
-        image(x, y, 0, 0) = colour.Red;
-      } else {
-        image(x, y, 0, 0) = colour.Red;
-        image(x, y, 0, 1) = colour.Green;
-        image(x, y, 0, 2) = colour.Blue;
-      }
-      if (alpha) image(x, y, 0, colour_channels) = 255;
-    }
+    if (y < height) PaintLine(line, frame.Left, y, table, transparent, gray, image);
   }
   return page;
 }

@@ -1,6 +1,6 @@
 #include "engine/page_geometry.h"
 
-PageSize ScaledPageSize(int width, int height, const ConversionSettings& settings) {
+PageSize ScaledPageSize(int width, int height, const PageSettings& settings) {
   const double w = width;
   const double h = height;
   const double device_height = settings.deviceHeight;

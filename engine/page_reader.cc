@@ -1,13 +1,10 @@
 #include "engine/page_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "disk/disk.h"
-#include "disk/disk_tools.h"
 #include "engine/bmp_reader.h"
 #include "engine/gif_reader.h"
 #include "engine/image_formats.h"
@@ -18,11 +15,6 @@
 #include "engine/webp_reader.h"
 
 namespace {
-
-// More than any page within the pixel limit takes, even as uncompressed
-// 16-bit RGBA; a larger file is not a page, and reading it whole would
-// take the memory the other workers need.
-constexpr std::uint64_t kMaxPageFileBytes = std::uint64_t{1} << 30;
 
 DecodedPage DecodeWith(PageFormat format, const std::string& name, const unsigned char* data,
                        std::size_t size) {
@@ -45,24 +37,6 @@ DecodedPage DecodeAs(PageFormat format, const std::string& name, const unsigned 
   DecodedPage page = DecodeWith(format, name, data, size);
   if (page.image.is_empty()) throw PageError(name, "the image has no pixels");
   return page;
-}
-
-// The whole file, read once through the disk seam's one whole-file read:
-// every decoder then works from memory, so a file and the same bytes from
-// an archive decode alike. As everywhere the disk is read, a link at the
-// name is refused, and so is anything but a regular file.
-std::string ReadPageFile(const std::string& path) {
-  SystemDisk disk;
-  DiskEntry entry;
-  if (disk.Stat(path, entry) == 0 && entry.kind == DiskEntry::Kind::kFile &&
-      entry.size > kMaxPageFileBytes) {
-    throw PageError(path, "the file is " + std::to_string(entry.size >> 20) + " MiB, too large for a page");
-  }
-  std::string bytes;
-  const int error = ReadWholeFile(disk, path, bytes, kMaxPageFileBytes);
-  if (error == EFBIG) throw PageError(path, "the file is too large for a page");
-  if (error) throw PageError(path, std::string("cannot read file: ") + std::strerror(error));
-  return bytes;
 }
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t length) {
@@ -121,10 +95,3 @@ DecodedPage DecodePageBytes(const std::string& name, const unsigned char* data, 
     return DecodeAs(by_content, name, data, size);
   }
 }
-
-DecodedPage DecodePageFile(const std::string& path) {
-  const std::string bytes = ReadPageFile(path);
-  return DecodePageBytes(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-VImage ReadPage(const std::string& path) { return DecodePageFile(path).image; }

@@ -203,9 +203,8 @@ void CheckWritable(const VImage& page, const std::string& name) {
   if (page.spectrum() > 4 || page.depth() != 1) throw PageError(name, "unsupported page layout");
 }
 
-void EncodePng(const VImage& page, const PngPageFormat& format, const std::string& name,
-               ByteSink sink) {
-  const PngLayout layout = ChooseLayout(page, format);
+void EncodePng(const VImage& page, const PngLayout& layout, const PngPageFormat& format,
+               const std::string& name, ByteSink sink) {
   PngWriteContext context;
   context.sink = std::move(sink);
   context.png =
@@ -222,23 +221,76 @@ void EncodePng(const VImage& page, const PngPageFormat& format, const std::strin
   }
 }
 
+PngPageLayout::Colors ColorsFor(int channels) {
+  switch (channels) {
+    case 1: return PngPageLayout::Colors::kGray;
+    case 2: return PngPageLayout::Colors::kGrayAlpha;
+    case 3: return PngPageLayout::Colors::kRgb;
+    default: return PngPageLayout::Colors::kRgba;
+  }
+}
+
+std::size_t BigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
+  return std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+         std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// The IDAT chunks' data in a PNG this writer has just made, so well formed:
+// past the signature, each chunk is its length, its type, its data and a CRC.
+std::vector<PngPageLayout::Span> ImageDataSpans(const std::vector<unsigned char>& png) {
+  std::vector<PngPageLayout::Span> spans;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = BigEndian32(png, at);
+    if (std::equal(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                   png.begin() + static_cast<std::ptrdiff_t>(at + 8), "IDAT")) {
+      spans.push_back({at + 8, length});
+    }
+    at += 12 + length;
+  }
+  return spans;
+}
+
+PngPageLayout LayoutOf(const VImage& page, const PngLayout& layout,
+                       const std::vector<unsigned char>& png) {
+  PngPageLayout laidOut;
+  laidOut.width = page.width();
+  laidOut.height = page.height();
+  if (!layout.packed) {
+    laidOut.colors = ColorsFor(page.spectrum());
+  } else {
+    laidOut.bitDepth = 4;
+    laidOut.colors = layout.palette ? PngPageLayout::Colors::kPalette : PngPageLayout::Colors::kGray;
+    if (layout.palette) {
+      for (const int level : layout.levels) {
+        laidOut.palette.insert(laidOut.palette.end(), 3, static_cast<unsigned char>(level));
+      }
+    }
+  }
+  laidOut.imageData = ImageDataSpans(png);
+  return laidOut;
+}
+
 }  // namespace
 
-void WritePngPage(const VImage& page, const std::string& path, const PngPageFormat& format,
-                  WriteFault fault) {
-  CheckWritable(page, path);
-  OutputFile file(path, fault);
-  EncodePng(page, format, path,
-            [&file](const png_byte* data, std::size_t size) { file.Write(data, size); });
-  file.Commit();
+void EncodePngPage(const VImage& page, const PngPageFormat& format, const std::string& name,
+                   const PngByteSink& sink) {
+  CheckWritable(page, name);
+  EncodePng(page, ChooseLayout(page, format), format, name, sink);
 }
 
 std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format) {
+  return EncodePngPageWithLayout(page, format).bytes;
+}
+
+EncodedPngPage EncodePngPageWithLayout(const VImage& page, const PngPageFormat& format) {
   const std::string name = "PNG page in memory";
   CheckWritable(page, name);
-  std::vector<unsigned char> bytes;
-  EncodePng(page, format, name, [&bytes](const png_byte* data, std::size_t size) {
+  const PngLayout layout = ChooseLayout(page, format);
+  EncodedPngPage encoded;
+  std::vector<unsigned char>& bytes = encoded.bytes;
+  EncodePng(page, layout, format, name, [&bytes](const png_byte* data, std::size_t size) {
     bytes.insert(bytes.end(), data, data + size);
   });
-  return bytes;
+  encoded.layout = LayoutOf(page, layout, bytes);
+  return encoded;
 }

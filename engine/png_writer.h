@@ -1,11 +1,13 @@
 #ifndef VELLORA_ENGINE_PNG_WRITER_H
 #define VELLORA_ENGINE_PNG_WRITER_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/cimg_config.h"
-#include "engine/output_file.h"
+#include "engine/png_layout.h"
 
 enum class PngRowFilter { kNone, kSub, kUp, kAverage, kPaeth, kAdaptive };
 enum class ZlibStrategy { kDefault, kFiltered, kHuffmanOnly, kRle };
@@ -36,15 +38,23 @@ struct PngPageFormat {
   PngPackedCompression packed;
 };
 
-// Writes an 8-bit page (1 to 4 channels: gray, gray+alpha, RGB, RGBA) as a
-// non-interlaced PNG; with 8 bits a sample it uses libpng's default
-// compression and filters. The file appears at path only once it is
-// complete (see OutputFile); an existing file there is replaced only then.
-// Throws PageError naming path, WriteError when the system refuses a write.
-void WritePngPage(const VImage& page, const std::string& path, const PngPageFormat& format = {},
-                  WriteFault fault = {});
+// Encodes an 8-bit page (1 to 4 channels: gray, gray+alpha, RGB, RGBA) as
+// a non-interlaced PNG; with 8 bits a sample it uses libpng's default
+// compression and filters. The bytes go to `sink` piece by piece as libpng
+// gives them; what the sink throws stops the encoding and comes out as it
+// was thrown. Throws PageError naming `name` for a page it cannot encode.
+using PngByteSink = std::function<void(const unsigned char* data, std::size_t size)>;
+void EncodePngPage(const VImage& page, const PngPageFormat& format, const std::string& name,
+                   const PngByteSink& sink);
 
 // The same PNG bytes, in memory.
 std::vector<unsigned char> EncodePngPage(const VImage& page, const PngPageFormat& format = {});
+
+// The same PNG bytes with the layout the writer chose for them.
+struct EncodedPngPage {
+  std::vector<unsigned char> bytes;
+  PngPageLayout layout;
+};
+EncodedPngPage EncodePngPageWithLayout(const VImage& page, const PngPageFormat& format = {});
 
 #endif

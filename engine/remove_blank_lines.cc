@@ -40,7 +40,7 @@ void ApplyTightness(std::vector<ContentSpan>& spans, int tightness) {
 // The runs of lines holding more dark pixels than the tolerance allows,
 // trimmed by the tightness.
 std::vector<ContentSpan> SpansOfContent(const std::vector<long>& dark, int line_length,
-                                        const ConversionSettings& settings) {
+                                        const PageSettings& settings) {
   const long limit = static_cast<long>(settings.detectionTolerance / 100.0 * line_length);
   std::vector<ContentSpan> spans = RunsAbove(dark, limit);
   ApplyTightness(spans, settings.tightness);
@@ -122,13 +122,13 @@ void BinarizeImage(VImage& image, unsigned char threshold) {
   for (unsigned char& sample : image) sample = sample > threshold ? 1 : 0;
 }
 
-std::vector<ContentSpan> FindContentSpans(const ConversionSettings& settings, const VImage& mask,
+std::vector<ContentSpan> FindContentSpans(const PageSettings& settings, const VImage& mask,
                                           int axis) {
   const int line_length = axis == 0 ? mask.height() : mask.width();
   return SpansOfContent(CountDarkPixels(mask, axis), line_length, settings);
 }
 
-void RemoveBlankLines(VImage& page, const ConversionSettings& settings) {
+void RemoveBlankLines(VImage& page, const PageSettings& settings) {
   std::vector<long> dark_columns, dark_rows;
   CountDarkPixelsOfPage(page, static_cast<unsigned char>(settings.pixelThreshold), dark_columns,
                         dark_rows);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 
 // A run of content lines [first, second): the lines first .. second - 1.
 using ContentSpan = std::pair<int, int>;
@@ -30,14 +30,14 @@ std::vector<ContentSpan> RunsAbove(const std::vector<Count>& counts, long limit)
 // Cuts every blank column and row out of the page's channel 0 and closes the
 // gaps; the page keeps channel 0 only. A page with nothing to keep along an
 // axis keeps its full size.
-void RemoveBlankLines(VImage& page, const ConversionSettings& settings);
+void RemoveBlankLines(VImage& page, const PageSettings& settings);
 
 // Every sample becomes 1 when brighter than threshold, else 0 (dark).
 void BinarizeImage(VImage& image, unsigned char threshold);
 
 // The runs of content lines of the mask's channel 0 along one axis (0:
 // columns, 1: rows), trimmed by the settings' tightness.
-std::vector<ContentSpan> FindContentSpans(const ConversionSettings& settings, const VImage& mask,
+std::vector<ContentSpan> FindContentSpans(const PageSettings& settings, const VImage& mask,
                                           int axis);
 
 #endif

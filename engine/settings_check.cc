@@ -4,7 +4,7 @@
 
 #include "engine/gamma.h"
 
-std::optional<std::string> CheckConversionSettings(const ConversionSettings& settings) {
+std::optional<std::string> CheckPageSettings(const PageSettings& settings) {
   if (settings.deviceWidth <= 0 || settings.deviceHeight <= 0) {
     return "the device size " + std::to_string(settings.deviceWidth) + " x " +
            std::to_string(settings.deviceHeight) + " is not a screen size (both must be 1 or more)";
@@ -26,24 +26,12 @@ std::optional<std::string> CheckConversionSettings(const ConversionSettings& set
              "block of it";
     }
   }
-  if (settings.spreads != "rotate" && settings.spreads != "split" && settings.spreads != "both") {
-    return "spreads \"" + settings.spreads + "\" is none of rotate, split and both";
-  }
   if (settings.pngBitDepth != 4 && settings.pngBitDepth != 8) {
     return "pngBitDepth " + std::to_string(settings.pngBitDepth) + " is neither 4 nor 8";
-  }
-  if (settings.levels != "off" && settings.levels != "auto") {
-    return "levels \"" + settings.levels + "\" is neither off nor auto";
   }
   // Also false for a NaN.
   if (!(settings.gamma >= kMinGamma && settings.gamma <= kMaxGamma)) {
     return "gamma " + std::to_string(settings.gamma) + " is outside 0.1 to 10";
-  }
-  if (settings.trim != "exact" && settings.trim != "tolerant") {
-    return "trim \"" + settings.trim + "\" is neither exact nor tolerant";
-  }
-  if (settings.kindleBookType != "PDOC" && settings.kindleBookType != "EBOK") {
-    return "kindleBookType \"" + settings.kindleBookType + "\" is neither PDOC nor EBOK";
   }
   return std::nullopt;
 }

@@ -106,6 +106,42 @@ struct OptionsFree {
 // 100 megapixels of 16-bit RGBA is 800 MB); a forged header asks for more.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t{1} << 30;
 
+int ColourChannels(TIFF* tiff) {
+  std::uint16_t photometric = PHOTOMETRIC_RGB;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  return gray ? 1 : 3;
+}
+
+// An extra sample of unspecified meaning is not alpha; libtiff ignores it.
+bool HasAlpha(TIFF* tiff) {
+  std::uint16_t extra_count = 0;
+  std::uint16_t* extra_types = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+  return extra_count > 0 && extra_types &&
+         (extra_types[0] == EXTRASAMPLE_ASSOCALPHA || extra_types[0] == EXTRASAMPLE_UNASSALPHA);
+}
+
+// libtiff's raster (top row first) into `image`, whose channels beyond
+// `colour_channels` are alpha.
+void CopyRaster(const std::vector<std::uint32_t>& raster, int colour_channels, VImage& image) {
+  const bool alpha = image.spectrum() > colour_channels;
+  const std::uint32_t* pixel = raster.data();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x, ++pixel) {
+      const unsigned a = TIFFGetA(*pixel);
+      unsigned colour[3] = {TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel)};
+      // libtiff's RGBA is premultiplied; the working image's alpha is
+      // straight, as a PNG's is.
+      if (alpha && a > 0 && a < 255) {
+        for (unsigned& sample : colour) sample = std::min(255u, (sample * 255 + a / 2) / a);
+      }
+      for (int c = 0; c < colour_channels; ++c) image(x, y, 0, c) = static_cast<unsigned char>(colour[c]);
+      if (alpha) image(x, y, 0, colour_channels) = static_cast<unsigned char>(a);
+    }
+  }
+}
+
 }  // namespace
 
 DecodedPage DecodeTiffBytes(const std::string& name, const unsigned char* data, std::size_t size) {
@@ -135,17 +171,8 @@ DecodedPage DecodeTiffBytes(const std::string& name, const unsigned char* data, 
 
   char why[1024] = "";
   if (!TIFFRGBAImageOK(tiff.get(), why)) throw PageError(name, std::string("unsupported TIFF: ") + why);
-  std::uint16_t photometric = PHOTOMETRIC_RGB, extra_count = 0;
-  std::uint16_t* extra_types = nullptr;
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
-  const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-  const int colour_channels = gray ? 1 : 3;
-  // An extra sample of unspecified meaning is not alpha; libtiff ignores it.
-  const bool has_alpha = extra_count > 0 && extra_types &&
-                         (extra_types[0] == EXTRASAMPLE_ASSOCALPHA ||
-                          extra_types[0] == EXTRASAMPLE_UNASSALPHA);
-  const int channels = colour_channels + (has_alpha ? 1 : 0);
+  const int colour_channels = ColourChannels(tiff.get());
+  const int channels = colour_channels + (HasAlpha(tiff.get()) ? 1 : 0);
 
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
@@ -153,23 +180,8 @@ DecodedPage DecodeTiffBytes(const std::string& name, const unsigned char* data, 
   }
 
   DecodedPage page;
-  VImage& image = page.image;
-  image.assign(width, height, 1, channels);
-  const bool alpha = channels > colour_channels;
-  const std::uint32_t* pixel = raster.data();
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x, ++pixel) {
-      const unsigned a = TIFFGetA(*pixel);
-      unsigned colour[3] = {TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel)};
-      // libtiff's RGBA is premultiplied; the working image's alpha is
-      // straight, as a PNG's is.
-      if (alpha && a > 0 && a < 255) {
-        for (unsigned& sample : colour) sample = std::min(255u, (sample * 255 + a / 2) / a);
-      }
-      for (int c = 0; c < colour_channels; ++c) image(x, y, 0, c) = static_cast<unsigned char>(colour[c]);
-      if (alpha) image(x, y, 0, colour_channels) = static_cast<unsigned char>(a);
-    }
-  }
+  page.image.assign(width, height, 1, channels);
+  CopyRaster(raster, colour_channels, page.image);
   page.warnings = std::move(messages.warnings);
   return page;
 }

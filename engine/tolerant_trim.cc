@@ -283,7 +283,7 @@ long TotalLength(const std::vector<ContentSpan>& spans) {
 
 // The lines kept, before tightness, judged on the map; `ink` is its count.
 TrimSpans SpansOf(const InkMap& map, PageInk ink, int width, int height,
-                  const ConversionSettings& settings) {
+                  const PageSettings& settings) {
   TrimSpans spans;
   spans.rows = RunsOfContent(ink.rows, width, settings.detectionTolerance, kMarginSpecks);
   const auto join = [](int across) { return std::max(kMinMarkGap, static_cast<int>(kMarkJoin * across)); };
@@ -350,7 +350,7 @@ bool Encloses(const TrimSpans& spans, PageArea area) {
 
 }  // namespace
 
-TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings) {
+TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings) {
   const int width = page.width();
   const int height = page.height();
   const InkLimits limits = InkLimitsOf(page, settings.pixelThreshold);
@@ -382,7 +382,7 @@ TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settin
   return spans;
 }
 
-void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings) {
+void RemoveBlankLinesTolerantly(VImage& page, const PageSettings& settings) {
   const TrimSpans spans = FindTolerantSpans(page, settings);
   const long new_width = TotalLength(spans.columns);
   const long new_height = TotalLength(spans.rows);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "engine/remove_blank_lines.h"
 
 // Blank removal that sees through scanner noise. Exact removal keeps every
@@ -71,11 +71,11 @@ struct TrimSpans {
 };
 
 // The lines the rule above keeps, judged on channel 0.
-TrimSpans FindTolerantSpans(const VImage& page, const ConversionSettings& settings);
+TrimSpans FindTolerantSpans(const VImage& page, const PageSettings& settings);
 
 // Cuts the lines FindTolerantSpans does not keep and closes the gaps; the
 // page keeps channel 0 only, and its full size when nothing is kept along
 // an axis.
-void RemoveBlankLinesTolerantly(VImage& page, const ConversionSettings& settings);
+void RemoveBlankLinesTolerantly(VImage& page, const PageSettings& settings);
 
 #endif

@@ -9,7 +9,6 @@
 #include "engine/page_limits.h"
 #include "engine/page_reader.h"
 #include "engine/page_resize.h"
-#include "engine/png_writer.h"
 #include "engine/webtoon_cuts.h"
 
 namespace {
@@ -111,10 +110,9 @@ bool WebtoonStrip::AddPage(int position, const std::string& entry, const unsigne
     Refuse(entry + ": not a page of the book");
     return false;
   }
+  VImage page;
   try {
-    VImage page = DecodePageBytes(entry, data, size).image;
-    KeepColourChannels(page);
-    m_pieces[static_cast<std::size_t>(position)] = std::move(page);
+    page = DecodePageBytes(entry, data, size).image;
   } catch (const PageError& error) {
     LeaveOut(position, error.what());
     return true;
@@ -122,6 +120,22 @@ bool WebtoonStrip::AddPage(int position, const std::string& entry, const unsigne
     Refuse(entry + ": not enough memory to decode the page");
     return false;
   }
+  return AddDecodedPage(position, entry, std::move(page));
+}
+
+bool WebtoonStrip::AddDecodedPage(int position, const std::string& entry, VImage page) {
+  if (m_error) return false;
+  if (position < 0 || static_cast<std::size_t>(position) >= m_pieces.size()) {
+    Refuse(entry + ": not a page of the book");
+    return false;
+  }
+  try {
+    KeepColourChannels(page);
+  } catch (const std::bad_alloc&) {
+    Refuse(entry + ": not enough memory to decode the page");
+    return false;
+  }
+  m_pieces[static_cast<std::size_t>(position)] = std::move(page);
   // Checked as the pages come, so a book far over the limit is not decoded
   // to its end; the width only grows, so the strip only does.
   std::uint64_t width = 0;
@@ -176,9 +190,8 @@ bool WebtoonStrip::Join(int interpolation) {
   return true;
 }
 
-std::vector<std::vector<unsigned char>> WebtoonStrip::Cut(int deviceWidth, int deviceHeight,
-                                                          int interpolation,
-                                                          const std::function<bool()>& stopped) {
+std::vector<VImage> WebtoonStrip::Cut(int deviceWidth, int deviceHeight, int interpolation,
+                                      const std::function<bool()>& stopped) {
   try {
     if (!Join(interpolation)) return {};
     return CutJoined(deviceWidth, deviceHeight, stopped);
@@ -192,7 +205,7 @@ std::vector<std::vector<unsigned char>> WebtoonStrip::Cut(int deviceWidth, int d
   return {};
 }
 
-std::vector<std::vector<unsigned char>> WebtoonStrip::CutJoined(
+std::vector<VImage> WebtoonStrip::CutJoined(
     int deviceWidth, int deviceHeight, const std::function<bool()>& stopped) {
   const std::uint64_t width = static_cast<std::uint64_t>(m_pieces.front().width());
   const int channels = m_pieces.front().spectrum();
@@ -207,20 +220,25 @@ std::vector<std::vector<unsigned char>> WebtoonStrip::CutJoined(
            " megapixels");
     return {};
   }
+  // No page is wider than a PNG page may be, wherever it comes from.
+  if (width > static_cast<std::uint64_t>(kMaxPngSide)) {
+    Refuse("the strip is " + std::to_string(width) + " pixels wide; a page can not have more than " +
+           std::to_string(kMaxPngSide) + " columns");
+    return {};
+  }
   std::vector<bool> gaps;
   for (const VImage& piece : m_pieces) AppendGapRows(piece, gaps);
   const std::vector<StripSpan> spans = PlanStripSpans(gaps, static_cast<int>(pageHeight));
 
-  std::vector<std::vector<unsigned char>> pages;
+  std::vector<VImage> pages;
   std::size_t released = 0;  // the pieces before this one are let go
   for (std::size_t index = 0; index < spans.size(); ++index) {
     if (stopped()) return {};
     const StripSpan& span = spans[index];
-    const VImage page =
+    pages.push_back(
         StripRows(m_pieces, m_pieceTops, static_cast<int>(width), span.top, span.bottom,
                   static_cast<int>(pageHeight),
-                  FillBelow(m_pieces, m_pieceTops, gaps, channels, span.bottom));
-    pages.push_back(EncodePngPage(page));
+                  FillBelow(m_pieces, m_pieceTops, gaps, channels, span.bottom)));
     const int nextTop =
         index + 1 < spans.size() ? spans[index + 1].top : static_cast<int>(gaps.size());
     while (released + 1 < m_pieces.size() &&

@@ -29,6 +29,8 @@ class WebtoonStrip {
   // refused (Error() says why); later pages are then ignored.
   bool AddPage(int position, const std::string& entry, const unsigned char* data,
                std::size_t size);
+  // The same for a page its source has decoded already.
+  bool AddDecodedPage(int position, const std::string& entry, VImage page);
   // The page at `position` could not be read: the strip is joined without
   // it, the pages before and after it meeting where it would have been.
   void LeaveOut(int position, std::string reason);
@@ -43,7 +45,8 @@ class WebtoonStrip {
   const std::vector<LeftOutPage>& LeftOut() const { return m_leftOut; }
 
   // Cuts the strip into pages of deviceWidth:deviceHeight at the strip's
-  // width, each encoded as a lossless PNG of the strip's channels. A page
+  // width, each an image of the strip's channels, as decoded: the converter
+  // takes them as they are. A page
   // cut short at a gap is filled out to the full height with that gap's
   // colour (white after a page whose last row is drawing), so every page
   // keeps the device's portrait shape and none is taken for a spread.
@@ -52,7 +55,7 @@ class WebtoonStrip {
   // when every page was left out, or when `stopped`
   // says so between pages (a long strip takes a while to cut). The strip's
   // pages are let go as the cuts pass them.
-  std::vector<std::vector<unsigned char>> Cut(
+  std::vector<VImage> Cut(
       int deviceWidth, int deviceHeight, int interpolation,
       const std::function<bool()>& stopped = [] { return false; });
 
@@ -60,7 +63,7 @@ class WebtoonStrip {
 
  private:
   bool Join(int interpolation);
-  std::vector<std::vector<unsigned char>> CutJoined(int deviceWidth, int deviceHeight,
+  std::vector<VImage> CutJoined(int deviceWidth, int deviceHeight,
                                                     const std::function<bool()>& stopped);
 
   std::vector<VImage> m_pieces;    // by position; as decoded until joined

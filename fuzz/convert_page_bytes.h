@@ -8,6 +8,7 @@
 
 #include "engine/convert_image.h"
 #include "engine/page_error.h"
+#include "tests/support/page_files.h"
 
 // One fuzz input for the page converter, shared by the fuzzer and the test
 // that replays the inputs it found. The first byte chooses the source file's
@@ -31,8 +32,7 @@ inline bool ConvertPageBytes(const std::uint8_t* data, std::size_t size, const s
   std::fwrite(data + 1, 1, size - 1, file);
   std::fclose(file);
 
-  ConversionSettings settings;
-  settings.numberOfThreads = 1;
+  PageSettings settings;
   settings.deviceWidth = 45;
   settings.deviceHeight = 60;
   settings.keepOriginalColors = choice & 4;

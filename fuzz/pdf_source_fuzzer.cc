@@ -1,16 +1,17 @@
 // libFuzzer target: listing and reading a PDF book from arbitrary bytes, in
 // memory, rendering on a small screen. Beyond "no crash, no leak", it checks
 // what callers rely on: the reader agrees with the listing, every page says
-// why it failed or has bytes, within the page limit, named by its number
-// with the extension of a decoder.
+// why it failed or has bytes (a JPEG's) or pixels (anything else), within
+// the page limits, named by its number with the extension of what it was.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/page_limits.h"
 #include "source/archive_limits.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 
@@ -41,12 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PdfPage page = reader.Read(index);
     Require(page.entry.rfind(PdfPageEntry(index, ""), 0) == 0, "a page is named by its number");
     if (page.error) {
-      Require(page.bytes.empty(), "a failed page has no bytes");
+      Require(page.bytes.empty() && page.image.is_empty(), "a failed page has no bytes");
       continue;
     }
     Require(EndsWith(page.entry, ".jpg") || EndsWith(page.entry, ".png"), "a page names its decoder");
-    Require(!page.bytes.empty(), "a page has bytes");
+    const bool jpeg = EndsWith(page.entry, ".jpg");
+    Require(jpeg ? !page.bytes.empty() && page.image.is_empty()
+                 : page.bytes.empty() && !page.image.is_empty(),
+            "a JPEG page has bytes, any other its pixels");
     Require(page.bytes.size() <= kMaxPageBytes, "a page within the page limit");
+    Require(!ExceedsPageLimit(static_cast<std::uint64_t>(page.image.width()),
+                              static_cast<std::uint64_t>(page.image.height())),
+            "a page within the pixel limit");
   }
   return 0;
 }

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/conversion_settings.h"
 #include "settings/color_table.h"
+#include "settings/conversion_settings.h"
 #include "settings/settings_file.h"
 
 inline auto SettingsFields(const ConversionSettings& s) {

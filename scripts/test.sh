@@ -54,6 +54,6 @@ echo "== address and undefined-behaviour checks: $((SECONDS - started)) s"
 # checks above run them; here they would only repeat what those tests show.
 configure_sanitized "$build-tsan" thread
 cmake --build "$build-tsan" -j "$jobs" --target batch_tests
-"$build-tsan/tests/batch_tests" --gtest_filter='-*OutputRootFaults*:*RerunTest*'
+"$build-tsan/tests/batch_tests" --gtest_filter='-*OutputRootFaults*:*RerunTest*:*SourceReadFaults*'
 
 echo "== thread checks: $((SECONDS - started)) s"

@@ -59,6 +59,16 @@ BookFormat BookFormatOf(const std::string& id) {
   return row ? row->format : BookFormat::kFolder;
 }
 
+std::optional<FormatSetting> ParseFormatSetting(const std::string& word) {
+  if (word == kAutoFormat) return kAutoFormatSetting;
+  if (const BookFormatRow* row = FindBookFormat(word)) return FormatSetting(row->format);
+  return std::nullopt;
+}
+
+const char* FormatSettingWord(const FormatSetting& setting) {
+  return setting ? BookFormatRowOf(*setting).id : kAutoFormat;
+}
+
 std::string FormatChoicesText(const char* last) {
   std::string text = kAutoFormat;
   const auto& formats = BookFormats();
@@ -67,11 +77,6 @@ std::string FormatChoicesText(const char* last) {
     text += formats[i].id;
   }
   return text;
-}
-
-std::optional<std::string> CheckFormatSetting(const std::string& id) {
-  if (id == kAutoFormat || FindBookFormat(id)) return std::nullopt;
-  return "format \"" + id + "\" is none of " + FormatChoicesText("and");
 }
 
 std::string FormatListText() {

@@ -54,16 +54,24 @@ inline constexpr const char kAutoFormat[] = "auto";
 inline constexpr const char kAutoFormatLabel[] = "Automatic: the device's own format";
 
 // The format of an output.format value other than "auto"; folder for a
-// value the table lacks (CheckFormatSetting refuses those first).
+// value the table lacks (ParseFormatSetting refuses those).
 BookFormat BookFormatOf(const std::string& id);
+
+// The output.format setting as the record holds it: a format of the table,
+// or nothing for "auto".
+using FormatSetting = std::optional<BookFormat>;
+inline constexpr FormatSetting kAutoFormatSetting = std::nullopt;
+
+// The setting an output.format word stands for (case counts), or nothing
+// for a word that is none of them; the one reading of that word.
+std::optional<FormatSetting> ParseFormatSetting(const std::string& word);
+
+// The word the settings file holds for `setting`: "auto" or the row's id.
+const char* FormatSettingWord(const FormatSetting& setting);
 
 // Every word output.format takes, "auto" first, joined as "a, b, c `last` d":
 // "auto, folder, cbz, epub, kepub, azw3, mobi or pdf" with `last` "or".
 std::string FormatChoicesText(const char* last);
-
-// Why `id` is no output.format value, or nothing:
-// `format "lit" is none of auto, folder, ... and pdf`.
-std::optional<std::string> CheckFormatSetting(const std::string& id);
 
 // One line per word --format takes, the table's rows and then "auto":
 // "ID  EXTENSION  Label", the columns aligned; for --list-formats.

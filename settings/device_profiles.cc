@@ -209,8 +209,8 @@ std::string DeviceListText() {
   return text;
 }
 
-std::string EffectiveFormat(const ConversionSettings& settings) {
-  if (settings.format != "auto") return settings.format;
+BookFormat EffectiveFormat(const ConversionSettings& settings) {
+  if (settings.format) return *settings.format;
   const DeviceProfile* device = FindDeviceProfile(settings.device);
-  return device ? device->format : "folder";
+  return device ? BookFormatOf(device->format) : BookFormat::kFolder;
 }

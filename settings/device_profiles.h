@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // An e-reader's screen as the device reports it: portrait pixels of the
 // black-and-white layer. On colour (Kaleido, Gallery) screens the colour
@@ -39,8 +39,8 @@ void ApplyDevice(ConversionSettings& settings, const DeviceProfile& profile);
 std::string DeviceListText();
 
 // The format a run makes of `settings`: its `format`, except that "auto"
-// means the natural format of the device set in `device`, or "folder" when
+// means the natural format of the device set in `device`, or folder when
 // none (or none known) is set.
-std::string EffectiveFormat(const ConversionSettings& settings);
+BookFormat EffectiveFormat(const ConversionSettings& settings);
 
 #endif

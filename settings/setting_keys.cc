@@ -9,6 +9,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "settings/color_table.h"
+#include "settings/setting_choices.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ const char* SettingValueForm(const SettingKey& key) {
           [](double ConversionSettings::*) { return "a number"; },
           [](std::string ConversionSettings::*) { return "a text"; },
           [](std::vector<int> ConversionSettings::*) { return "a colour table"; },
+          [](auto) { return "one of its words"; },
       },
       key.field);
 }
@@ -90,6 +92,21 @@ bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& k
             ParseColorTable(text.value_or(kDefaultColorTableText), settings.*field);
             return text.has_value();
           },
+          [&](FormatSetting ConversionSettings::*field) {
+            const boost::optional<std::string> text = tree.get_optional<std::string>(path);
+            if (!text) return false;
+            const std::optional<FormatSetting> value = ParseFormatSetting(*text);
+            if (value) settings.*field = *value;
+            return value.has_value();
+          },
+          [&](auto field) {
+            const boost::optional<std::string> text = tree.get_optional<std::string>(path);
+            if (!text) return false;
+            using Choice = std::remove_reference_t<decltype(settings.*field)>;
+            const std::optional<Choice> value = ParseChoice<Choice>(*text);
+            if (value) settings.*field = *value;
+            return value.has_value();
+          },
       },
       key.field);
 }
@@ -117,6 +134,10 @@ void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                  [&](std::vector<int> ConversionSettings::*field) {
                    tree.put(path, ColorTableText(settings.*field));
                  },
+                 [&](FormatSetting ConversionSettings::*field) {
+                   tree.put(path, std::string(FormatSettingWord(settings.*field)));
+                 },
+                 [&](auto field) { tree.put(path, std::string(ChoiceWord(settings.*field))); },
              },
              key.field);
 }

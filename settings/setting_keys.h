@@ -10,15 +10,17 @@
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // One key of the settings file and the record field it stands for. The type
 // of the field decides how the value is read and written: a flag, an integer,
-// a number, a text, or the colour table.
+// a number, a text, the colour table, or a choice (setting_choices.h).
 struct SettingKey {
   using Field = std::variant<bool ConversionSettings::*, int ConversionSettings::*,
                              double ConversionSettings::*, std::string ConversionSettings::*,
-                             std::vector<int> ConversionSettings::*>;
+                             std::vector<int> ConversionSettings::*,
+                             SpreadHandling ConversionSettings::*, LevelsMode ConversionSettings::*,
+                             TrimMode ConversionSettings::*, FormatSetting ConversionSettings::*>;
 
   const char* section;
   const char* key;
@@ -87,12 +89,12 @@ std::string SettingPath(const SettingKey& key);
 const SettingKey* FindSettingKey(const std::string& path);
 
 // What the key's values look like, for messages: "a flag (true, false, 1 or 0)",
-// "an integer", "a number", "a text" or "a colour table".
+// "an integer", "a number", "a text", "a colour table" or "one of its words".
 const char* SettingValueForm(const SettingKey& key);
 
 // Copies the key's value from `tree` into its field. A flag or integer that
-// is absent or does not convert wholly leaves the field as it was, and the
-// result is false. An absent text keeps the field too; an absent colour table
+// is absent or does not convert wholly, or a word that is none of its
+// choice's, leaves the field as it was, and the result is false. An absent text keeps the field too; an absent colour table
 // rebuilds the levels from kDefaultColorTableText. The result is true
 // whenever the tree held a value that was taken.
 bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& key,
@@ -100,7 +102,8 @@ bool ReadSettingKey(const boost::property_tree::ptree& tree, const SettingKey& k
 
 // Stores the key's field in `tree`: flags as "true"/"false", integers in
 // decimal, numbers in decimal with at most 15 significant digits (so 0.1
-// stays "0.1"), texts unchanged, the levels as ColorTableText.
+// stays "0.1"), texts unchanged, the levels as ColorTableText, a choice as
+// its word.
 void WriteSettingKey(boost::property_tree::ptree& tree, const SettingKey& key,
                      const ConversionSettings& settings);
 

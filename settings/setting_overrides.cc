@@ -1,8 +1,5 @@
 #include "settings/setting_overrides.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -10,6 +7,7 @@
 #include "settings/book_formats.h"
 #include "settings/color_table.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_choices.h"
 #include "settings/setting_keys.h"
 
 namespace {
@@ -18,9 +16,11 @@ std::string Rejection(const std::string& path, const char* form, const std::stri
   return (boost::format("%1% takes %2%, not \"%3%\"") % path % form % value).str();
 }
 
-bool OneOf(const std::string& value, std::initializer_list<const char*> choices) {
-  return std::any_of(choices.begin(), choices.end(),
-                     [&value](const char* choice) { return value == choice; });
+// Why `value` is no word of the choice at `path`, or nothing.
+template <typename Choice>
+std::optional<std::string> ChoiceProblem(const std::string& path, const std::string& value) {
+  if (ParseChoice<Choice>(value)) return std::nullopt;
+  return Rejection(path, ChoiceWordsText<Choice>().c_str(), value);
 }
 
 // The value as the file would read it into a copy of `settings`; nothing
@@ -38,12 +38,10 @@ std::optional<ConversionSettings> ReadAlone(const SettingKey& key, const std::st
 
 std::optional<std::string> SettingChoiceProblem(const std::string& path,
                                                 const std::string& value) {
-  if (path == "output.format" && CheckFormatSetting(value)) {
+  if (path == "output.format" && !ParseFormatSetting(value)) {
     return Rejection(path, FormatChoicesText("or").c_str(), value);
   }
-  if (path == "ImageProcessing.spreads" && !OneOf(value, {"rotate", "split", "both"})) {
-    return Rejection(path, "rotate, split or both", value);
-  }
+  if (path == "ImageProcessing.spreads") return ChoiceProblem<SpreadHandling>(path, value);
   if (path == "output.pngBitDepth") {
     const std::optional<ConversionSettings> read =
         ReadAlone(*FindSettingKey(path), value, ConversionSettings());
@@ -51,14 +49,10 @@ std::optional<std::string> SettingChoiceProblem(const std::string& path,
       return Rejection(path, "4 or 8", value);
     }
   }
-  if (path == "ImageProcessing.levels" && !OneOf(value, {"off", "auto"})) {
-    return Rejection(path, "off or auto", value);
-  }
-  if (path == "output.kindleBookType" && !OneOf(value, {"PDOC", "EBOK"})) {
+  if (path == "ImageProcessing.levels") return ChoiceProblem<LevelsMode>(path, value);
+  if (path == "ImageProcessing.trim") return ChoiceProblem<TrimMode>(path, value);
+  if (path == "output.kindleBookType" && value != "PDOC" && value != "EBOK") {
     return Rejection(path, "PDOC or EBOK", value);
-  }
-  if (path == "ImageProcessing.trim" && !OneOf(value, {"exact", "tolerant"})) {
-    return Rejection(path, "exact or tolerant", value);
   }
   if (path == "ImageProcessing.gamma") {
     const std::optional<ConversionSettings> read =

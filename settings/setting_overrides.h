@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 // Sets one settings-file key from outside the file, e.g. the command line's
 // "--set ImageProcessing.tightness=3". `path` is "section.key" as in the file

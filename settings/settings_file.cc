@@ -1,8 +1,12 @@
 #include "settings/settings_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -13,6 +17,8 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "disk/disk.h"
+#include "disk/disk_tools.h"
 #include "settings/setting_keys.h"
 #include "settings/setting_overrides.h"
 
@@ -37,15 +43,14 @@ fs::path FileBehindLinks(const std::string& fileName) {
   return fileName;
 }
 
-// An existing file that we could not open for writing stays as it is, as it
-// would with a plain write; opening for update neither creates nor truncates.
+// An existing file that we may not write stays as it is, as it would with a
+// plain write: the replacement must not go round its permissions.
 bool ExistingFileIsWritable(const fs::path& target) {
   std::error_code error;
   if (!fs::exists(target, error)) {
     return true;
   }
-  std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
-  return probe.is_open();
+  return ::access(target.c_str(), W_OK) == 0;
 }
 
 // Reads one key strictly: a value present that the key cannot take is
@@ -171,7 +176,10 @@ std::optional<std::string> LoadSettingsFile(ConversionSettings& settings,
   std::error_code error;
   if (!fs::exists(fs::status(fileName, error))) {
     if (rejectedValues) return IniError("cannot open file", fileName);
-    std::ofstream created(fileName);
+    // Created exclusively: whatever appeared there meanwhile stays as it is.
+    SystemDisk disk;
+    std::unique_ptr<WritableFile> created;
+    if (disk.Create(fileName, created) == 0) created->Close();
   }
   std::string bytes;
   if (auto problem = ReadFileBytes(fileName, bytes)) return problem;
@@ -205,35 +213,32 @@ std::optional<std::string> ParseSettingsText(ConversionSettings& settings,
 
 std::optional<std::string> SaveSettingsFile(const ConversionSettings& settings,
                                             const std::string& fileName) {
+  SystemDisk disk;
+  return SaveSettingsFile(disk, settings, fileName);
+}
+
+std::optional<std::string> SaveSettingsFile(Disk& disk, const ConversionSettings& settings,
+                                            const std::string& fileName) {
   const std::string text = SettingsFileText(settings);
   const fs::path target = FileBehindLinks(fileName);
   if (!ExistingFileIsWritable(target)) {
     return IniError("cannot open file", fileName);
   }
-
-  fs::path pending = target;
-  pending += ".new";
+  DiskEntry entry;
+  if (disk.Stat(target.string(), entry) == 0 && entry.kind == DiskEntry::Kind::kFolder) {
+    return IniError("cannot open file", fileName);
+  }
   std::error_code ignored;
-  {
-    std::ofstream out(pending, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      return IniError("cannot open file", fileName);
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      fs::remove(pending, ignored);
-      return IniError("write error", fileName);
-    }
+  const bool existed = fs::exists(target, ignored);
+  const fs::perms permissions = fs::status(target, ignored).permissions();
+  const int error = ReplaceThroughFreshFile(disk, target.string(), text, [&](const std::string& fresh) {
+    if (existed) fs::permissions(fresh, permissions, ignored);
+  });
+  if (error == 0) return std::nullopt;
+  // Nothing of the new text reached the folder: the file could not be made.
+  if (error == ENOENT || error == EACCES || error == EROFS || error == EEXIST) {
+    return IniError("cannot open file", fileName);
   }
-  if (fs::exists(target, ignored)) {
-    fs::permissions(pending, fs::status(target, ignored).permissions(), ignored);
-  }
-  try {
-    fs::rename(pending, target);
-  } catch (const fs::filesystem_error& renameError) {
-    fs::remove(pending, ignored);
-    return renameError.what();
-  }
-  return std::nullopt;
+  return ini::ini_parser_error("write error: " + std::generic_category().message(error), fileName, 0)
+      .what();
 }

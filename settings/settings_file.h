@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_settings.h"
+#include "disk/disk.h"
+#include "settings/conversion_settings.h"
 
 // Both operations throw nothing: a failure comes back as the text of the
 // library that failed (for the INI parser: file name, line in parentheses
@@ -55,9 +56,15 @@ std::string SettingsFileText(const ConversionSettings& settings);
 
 // Replaces `fileName` with the whole record: four sections, eighteen keys,
 // CR LF line ends, nothing else, whatever the file held before. The text goes
-// to "<fileName>.new" first and then takes the file's place, so a save that
-// fails leaves the previous file as it was (a symbolic link is followed and
-// the file it names is replaced).
+// through `disk` to a file created exclusively under a fresh name beside it
+// ("<fileName>.new-" and six random letters: a file the user keeps under any
+// name, "<fileName>.new" too, is never touched), is synced and then takes the
+// file's place, so a save that fails leaves the previous file as it was and
+// nothing under the fresh name (a symbolic link is followed and the file it
+// names is replaced, keeping its permissions).
+std::optional<std::string> SaveSettingsFile(Disk& disk, const ConversionSettings& settings,
+                                            const std::string& fileName);
+// The same on the real file system.
 std::optional<std::string> SaveSettingsFile(const ConversionSettings& settings,
                                             const std::string& fileName);
 

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +21,26 @@ ArchiveContents Refused(std::string reason) {
   return contents;
 }
 
+// The current entry's data, at most `limit` bytes and one more, so that a
+// caller can tell an entry over its limit whatever its header said.
+ArchiveEntryRead ReadEntryData(archive* reader, const ArchiveEntryInfo& entry, std::uint64_t limit) {
+  ArchiveEntryRead read;
+  read.entry = entry;
+  char chunk[16 * 1024];
+  while (read.bytes.size() <= limit) {
+    const la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      read.bytes.clear();
+      read.error = ArchiveErrorText(reader);
+      break;
+    }
+    const std::size_t room = static_cast<std::size_t>(limit + 1 - read.bytes.size());
+    read.bytes.append(chunk, std::min(static_cast<std::size_t>(got), room));
+  }
+  return read;
+}
+
 }  // namespace
 
 ArchiveContents ListArchive(const std::string& archivePath,
@@ -29,6 +50,12 @@ ArchiveContents ListArchive(const std::string& archivePath,
 
 ArchiveContents ListArchive(const ArchiveInput& input,
                             const std::function<bool(const std::string&)>& isPageName) {
+  return ListArchive(input, isPageName, {});
+}
+
+ArchiveContents ListArchive(const ArchiveInput& input,
+                            const std::function<bool(const std::string&)>& isPageName,
+                            const ArchiveEntriesToRead& toRead) {
   const ArchiveNameLocale names;
   OpenedArchive opened = OpenArchive(input);
   if (!opened.reader) return Refused(*opened.error);
@@ -47,6 +74,10 @@ ArchiveContents ListArchive(const ArchiveInput& input,
   for (int index = 0;; ++index) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
+    if (std::optional<std::string> diskError = ArchiveReadError(opened.reader)) {
+      contents.error = std::move(diskError);
+      break;
+    }
     if (status == ARCHIVE_EOF) break;
     if (status == ARCHIVE_FATAL) {
       contents.error = ArchiveErrorText(reader);
@@ -61,6 +92,16 @@ ArchiveContents ListArchive(const ArchiveInput& input,
         return Refused(ArchiveExpansionReason(opened.sizeOnDisk));
       }
       declaredBytes += header.facts.size;
+    }
+    // An entry to read on the way is read now, while the archive is at it.
+    // Its name is judged as the library gives it: the names asked for are
+    // ASCII (ComicInfo.xml), the same in every code page.
+    if (!header.unusable && header.facts.type == ArchiveEntryType::kFile && toRead.wanted) {
+      const ArchiveEntryInfo provisional{NormalizeEntryName(header.facts.storedName),
+                                         header.facts.size, index, header.facts.storedName};
+      if (toRead.wanted(provisional)) {
+        contents.read.push_back(ReadEntryData(reader, provisional, toRead.byteLimit));
+      }
     }
     headers.push_back(std::move(header));
   }
@@ -86,6 +127,9 @@ ArchiveContents ListArchive(const ArchiveInput& input,
       std::string pageName = NormalizeEntryName(facts.name);
       if (pageNames.insert(pageName).second) {
         contents.pages.push_back({std::move(pageName), facts.size, index, facts.storedName});
+        for (ArchiveEntryRead& read : contents.read) {
+          if (read.entry.index == index) read.entry = contents.pages.back();
+        }
       } else {
         contents.remarks.push_back({shownName, "a second entry of the same name: only the first is read"});
       }

@@ -9,8 +9,11 @@
 
 #include "source/archive_input.h"
 
-// The pages of a comic archive, from its headers alone: nothing is expanded,
-// so a library of a thousand archives can be scanned at start.
+// The pages of a comic archive, from its headers: nothing is expanded but
+// the few small entries a caller asks to read on the way (a ComicInfo.xml),
+// so a library of a thousand archives can be scanned at start. In a solid
+// archive (7z, solid RAR) such an entry is reached only by expanding what is
+// stored before it.
 
 struct ArchiveEntryInfo {
   std::string path;         // the entry's name as text, '/'-separated, "./" dropped; never a disk path
@@ -25,8 +28,24 @@ struct ArchiveRemark {
   std::string reason;
 };
 
+// A page entry read whole on the way through the headers (a book's
+// ComicInfo.xml), so that the archive is not read once more for it.
+struct ArchiveEntryRead {
+  ArchiveEntryInfo entry;
+  std::string bytes;  // at most the reading's limit and one byte more
+  std::optional<std::string> error;  // the archive library's words
+};
+
+// Which page entries to read on the way (a page's normalized name and
+// declared size), and at most how many bytes of each.
+struct ArchiveEntriesToRead {
+  std::function<bool(const ArchiveEntryInfo&)> wanted;
+  std::uint64_t byteLimit = 0;
+};
+
 struct ArchiveContents {
   std::vector<ArchiveEntryInfo> pages;  // in the archive's own order
+  std::vector<ArchiveEntryRead> read;   // the entries asked to be read, in the same order
   std::vector<ArchiveRemark> remarks;
   // Why the archive could not be listed in full, in the library's words or a
   // limit's. `pages` then holds the pages found before the fault (none when
@@ -44,5 +63,9 @@ ArchiveContents ListArchive(const std::string& archivePath,
                             const std::function<bool(const std::string&)>& isPageName);
 ArchiveContents ListArchive(const ArchiveInput& input,
                             const std::function<bool(const std::string&)>& isPageName);
+// The same, reading the page entries `toRead` wants as they come.
+ArchiveContents ListArchive(const ArchiveInput& input,
+                            const std::function<bool(const std::string&)>& isPageName,
+                            const ArchiveEntriesToRead& toRead);
 
 #endif

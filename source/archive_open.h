@@ -10,8 +10,12 @@
 
 #include "source/archive_input.h"
 
+struct ArchiveFileFeed;
+// Frees the reader, then the file it reads from (the reader reads it to its
+// end: archive_read_free may still read).
 struct ArchiveReadFree {
-  void operator()(archive* reader) const { archive_read_free(reader); }
+  std::shared_ptr<ArchiveFileFeed> feed;
+  void operator()(archive* reader) const;
 };
 using ArchiveReader = std::unique_ptr<archive, ArchiveReadFree>;
 
@@ -21,6 +25,8 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveReadFree>;
 // never from the name. A compressed tar has to be expanded in full to be
 // listed, so it lists slower than a plain one; the expansion limits hold for
 // it as for any archive.
+// A file is read through its input's disk: a read that fails there fails
+// the archive with the disk's words.
 struct OpenedArchive {
   ArchiveReader reader;           // null when the archive could not be opened
   std::uint64_t sizeOnDisk = 0;   // the file's size, or the buffer's
@@ -30,5 +36,12 @@ OpenedArchive OpenArchive(const ArchiveInput& input);
 
 // The library's own words for its last error on `reader`.
 std::string ArchiveErrorText(archive* reader);
+
+// The disk's words for the first read of the archive's file that failed, if
+// one did. The library takes a failed read for the archive's end or damage
+// and says so in its own words; past it, nothing it gives can be trusted.
+std::optional<std::string> ArchiveReadError(const ArchiveReader& reader);
+// The disk's words when a read failed, else the library's.
+std::string ArchiveErrorText(const ArchiveReader& reader);
 
 #endif

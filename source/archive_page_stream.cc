@@ -54,6 +54,7 @@ std::optional<ArchivePageData> ArchivePageStream::Next() {
   while (true) {
     archive_entry* header = nullptr;
     const int status = archive_read_next_header(reader_.get(), &header);
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return Fatal(std::move(*diskError));
     if (status == ARCHIVE_EOF) {
       return Fatal("the archive ends before this page: it has changed since it was listed");
     }
@@ -101,6 +102,7 @@ ArchivePageData ArchivePageStream::ReadCurrentEntry(archive_entry* header) {
   while (true) {
     data.bytes.resize(used + kReadChunkBytes);
     const la_ssize_t got = archive_read_data(reader_.get(), data.bytes.data() + used, kReadChunkBytes);
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return Fatal(std::move(*diskError));
     if (got == 0) break;
     if (got == ARCHIVE_FATAL) return Fatal(ArchiveErrorText(reader_.get()));
     if (got < 0) {
@@ -131,6 +133,7 @@ std::optional<std::string> ArchivePageStream::DrainCurrentEntry() {
   const std::uint64_t limit = ArchiveExpansionLimit(archiveBytes_);
   while (true) {
     const la_ssize_t got = archive_read_data(reader_.get(), skipBuffer_.data(), skipBuffer_.size());
+    if (std::optional<std::string> diskError = ArchiveReadError(reader_)) return diskError;
     if (got == 0) return std::nullopt;
     if (got == ARCHIVE_FATAL) return ArchiveErrorText(reader_.get());
     // This entry's data cannot be read (encrypted, say); the next header can.

@@ -10,10 +10,10 @@ namespace {
 
 class ReadingOrderReader {
  public:
-  ReadingOrderReader(const std::string& archivePath, const std::vector<ArchiveEntryInfo>& pages,
+  ReadingOrderReader(const ArchiveInput& archive, const std::vector<ArchiveEntryInfo>& pages,
                      std::size_t heldByteLimit,
                      const std::function<bool(int, ArchivePageData)>& deliver)
-      : m_archivePath(archivePath), m_pages(pages), m_heldByteLimit(heldByteLimit), m_deliver(deliver) {
+      : m_archive(archive), m_pages(pages), m_heldByteLimit(heldByteLimit), m_deliver(deliver) {
     for (int position = 0; position < PageCount(); ++position) {
       m_positionOfEntry[Page(position).index] = position;
       m_unread.insert(position);
@@ -44,7 +44,7 @@ class ReadingOrderReader {
   void Pass() {
     std::vector<ArchiveEntryInfo> wanted;
     for (const int position : m_unread) wanted.push_back(Page(position));
-    ArchivePageStream stream(m_archivePath, std::move(wanted));
+    ArchivePageStream stream(m_archive, std::move(wanted));
     while (std::optional<ArchivePageData> data = stream.Next()) {
       if (data->fatal) {
         BreakOff(data->entry.index, data->error.value_or("the archive ends before this page"));
@@ -122,7 +122,7 @@ class ReadingOrderReader {
     m_held.emplace(position, std::move(page));
   }
 
-  const std::string& m_archivePath;
+  const ArchiveInput& m_archive;
   const std::vector<ArchiveEntryInfo>& m_pages;
   const std::size_t m_heldByteLimit;
   const std::function<bool(int, ArchivePageData)>& m_deliver;
@@ -142,5 +142,12 @@ void ReadArchiveInReadingOrder(const std::string& archivePath,
                                const std::vector<ArchiveEntryInfo>& pages,
                                std::size_t heldByteLimit,
                                const std::function<bool(int position, ArchivePageData page)>& deliver) {
-  ReadingOrderReader(archivePath, pages, heldByteLimit, deliver).Run();
+  ReadArchiveInReadingOrder(ArchiveInput::File(archivePath), pages, heldByteLimit, deliver);
+}
+
+void ReadArchiveInReadingOrder(const ArchiveInput& archive,
+                               const std::vector<ArchiveEntryInfo>& pages,
+                               std::size_t heldByteLimit,
+                               const std::function<bool(int position, ArchivePageData page)>& deliver) {
+  ReadingOrderReader(archive, pages, heldByteLimit, deliver).Run();
 }

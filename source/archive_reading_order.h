@@ -53,5 +53,10 @@ void ReadArchiveInReadingOrder(const std::string& archivePath,
                                const std::vector<ArchiveEntryInfo>& pages,
                                std::size_t heldByteLimit,
                                const std::function<bool(int position, ArchivePageData page)>& deliver);
+// The same, of an archive read through its input's disk.
+void ReadArchiveInReadingOrder(const ArchiveInput& archive,
+                               const std::vector<ArchiveEntryInfo>& pages,
+                               std::size_t heldByteLimit,
+                               const std::function<bool(int position, ArchivePageData page)>& deliver);
 
 #endif

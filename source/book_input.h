@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "disk/disk.h"
+
 // Where the bytes of a book in one file (an archive, a PDF) come from: the
 // file, or a buffer in memory. Books are always files; the buffer serves the
 // fuzzers and tests, which feed bytes without touching the disk. The buffer
@@ -15,10 +17,13 @@ struct BookInput {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   bool inMemory = false;
+  // A file is read through this disk; null: the real file system.
+  Disk* disk = nullptr;
 
-  static BookInput File(std::string path) {
+  static BookInput File(std::string path, Disk* disk = nullptr) {
     BookInput input;
     input.path = std::move(path);
+    input.disk = disk;
     return input;
   }
   static BookInput Memory(const unsigned char* data, std::size_t size, std::string name = "") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk.h"
+
 // The bytes of one page file of a folder, or why they could not be read:
 // the system's words ("Permission denied"), "not a regular file", or the
 // page-size limit of archive_limits.h. A link to a page file is followed;
@@ -14,6 +16,7 @@ struct FolderPageBytes {
   std::vector<unsigned char> bytes;
   std::optional<std::string> error;
 };
-FolderPageBytes ReadFolderPage(const std::string& path);
+// Read through `disk` (the real file system when null).
+FolderPageBytes ReadFolderPage(const std::string& path, Disk* disk = nullptr);
 
 #endif

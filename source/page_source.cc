@@ -1,5 +1,7 @@
 #include "source/page_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -7,13 +9,14 @@
 #include <system_error>
 
 #include "engine/image_formats.h"
+#include "engine/png_writer.h"
 #include "engine/webtoon_strip.h"
 #include "source/archive_name.h"
 #include "source/archive_page_stream.h"
+#include "source/folder_page.h"
 #include "source/image_files.h"
 #include "source/natural_order.h"
-#include "source/folder_page.h"
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 namespace {
 
@@ -68,13 +71,36 @@ std::string ComicInfoFolder(const std::vector<ArchiveEntryInfo>& entries) {
   return top.value_or("");
 }
 
+// An archive's ComicInfo.xml, `entry`, as the listing read it.
+ComicInfoFile ArchiveComicInfo(const std::string& archive, const ArchiveEntryInfo& entry,
+                               const std::vector<ArchiveEntryRead>& read) {
+  ComicInfoFile file;
+  file.name = archive + " (" + entry.path + ")";
+  const auto found = std::find_if(read.begin(), read.end(), [&entry](const ArchiveEntryRead& r) {
+    return r.entry.index == entry.index;
+  });
+  if (entry.size > kMaxComicInfoBytes) {
+    file.error = ComicInfoTooLargeReason();
+  } else if (found == read.end()) {
+    file.error = "the archive ends before it";
+  } else if (found->error) {
+    file.error = found->error;
+  } else if (found->bytes.size() > kMaxComicInfoBytes) {  // its header said less
+    file.error = ComicInfoTooLargeReason();
+  } else {
+    file.bytes = found->bytes;
+  }
+  return file;
+}
+
 }  // namespace
 
 bool IsArchivePageName(const std::string& name) { return IsSupportedImageName(name); }
 
-PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) {
+PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes, Disk* disk) {
   PageSource source;
   source.m_path = folder;
+  source.m_disk = disk;
   ImageListing listing = ListImageFiles(folder, allImageTypes);
   source.m_names = std::move(listing.names);
   source.m_notPages = std::move(listing.notPages);
@@ -83,14 +109,34 @@ PageSource PageSource::ForFolder(const std::string& folder, bool allImageTypes) 
   return source;
 }
 
-PageSource PageSource::ForArchive(const std::string& archive) {
+PageSource PageSource::ForArchive(const std::string& archive, Disk* disk) {
   PageSource source;
   source.m_path = archive;
+  source.m_disk = disk;
   source.m_archive = true;
-  // ComicInfo.xml is listed beside the pages, then taken out of them.
-  ArchiveContents contents = ListArchive(archive, [](const std::string& name) {
-    return IsArchivePageName(name) || IsComicInfoName(name);
-  });
+  source.m_listedState = StateOf(archive);
+  // ComicInfo.xml is listed beside the pages, then taken out of them. The
+  // first at the root and the first one folder down (where the book may
+  // keep it: ComicInfoFolder) are read on the way, so that the archive is
+  // read only once more, for its pages.
+  bool rootFound = false;
+  bool folderFound = false;
+  ArchiveEntriesToRead comicInfo;
+  comicInfo.byteLimit = kMaxComicInfoBytes;
+  comicInfo.wanted = [&rootFound, &folderFound](const ArchiveEntryInfo& entry) {
+    const std::size_t slash = entry.path.find('/');
+    const bool atRoot = slash == std::string::npos;
+    if (!atRoot && entry.path.find('/', slash + 1) != std::string::npos) return false;
+    if (!IsComicInfoName(entry.path.substr(atRoot ? 0 : slash + 1))) return false;
+    bool& found = atRoot ? rootFound : folderFound;
+    if (found) return false;
+    found = true;
+    return entry.size <= kMaxComicInfoBytes;
+  };
+  ArchiveContents contents = ListArchive(
+      ArchiveInput::File(archive, disk),
+      [](const std::string& name) { return IsArchivePageName(name) || IsComicInfoName(name); },
+      comicInfo);
   const auto comicInfos = std::stable_partition(
       contents.pages.begin(), contents.pages.end(), [](const ArchiveEntryInfo& entry) {
         return !IsComicInfoName(entry.path.substr(entry.path.rfind('/') + 1));
@@ -99,7 +145,8 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   for (auto it = comicInfos; it != contents.pages.end(); ++it) {
     if (it->path.rfind('/') + 1 == comicInfoFolder.size() &&
         it->path.compare(0, comicInfoFolder.size(), comicInfoFolder) == 0) {
-      source.m_comicInfoEntry = *it;  // in archive order: the first there
+      // In archive order: the first there.
+      source.m_comicInfo = ArchiveComicInfo(archive, *it, contents.read);
       break;
     }
   }
@@ -117,7 +164,7 @@ PageSource PageSource::ForArchive(const std::string& archive) {
   if (source.m_error) {
     source.m_names.clear();
     source.m_entries.clear();
-    source.m_comicInfoEntry.reset();
+    source.m_comicInfo.reset();
   }
   return source;
 }
@@ -131,7 +178,7 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
       file.error = ComicInfoTooLargeReason();
       return file;
     }
-    FolderPageBytes read = ReadFolderPage(file.name);
+    FolderPageBytes read = ReadFolderPage(file.name, m_disk);
     if (read.error) {
       file.error = std::move(read.error);
     } else if (read.bytes.size() > kMaxComicInfoBytes) {  // grew since
@@ -141,33 +188,17 @@ std::optional<ComicInfoFile> PageSource::ReadComicInfo() const {
     }
     return file;
   }
-  if (!m_comicInfoEntry) return std::nullopt;
-  file.name = m_path + " (" + m_comicInfoEntry->path + ")";
-  if (m_comicInfoEntry->size > kMaxComicInfoBytes) {
-    file.error = ComicInfoTooLargeReason();
-    return file;
-  }
-  // The stream keeps the archive's limits on the way there and on the entry.
-  ArchivePageStream stream(m_path, {*m_comicInfoEntry});
-  std::optional<ArchivePageData> data = stream.Next();
-  if (!data) {
-    file.error = "the archive ends before it";
-  } else if (data->error) {
-    file.error = std::move(data->error);
-  } else if (data->bytes.size() > kMaxComicInfoBytes) {  // its header said less
-    file.error = ComicInfoTooLargeReason();
-  } else {
-    file.bytes.assign(data->bytes.begin(), data->bytes.end());
-  }
-  return file;
+  return m_comicInfo;
 }
 
-PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
+PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen, Disk* disk) {
   PageSource source;
   source.m_path = pdf;
+  source.m_disk = disk;
   source.m_pdf = true;
   source.m_screen = screen;
-  PdfListing listing = ListPdf(PdfInput::File(pdf));
+  source.m_listedState = StateOf(pdf);
+  PdfListing listing = ListPdf(PdfInput::File(pdf, disk));
   source.m_remarks = std::move(listing.remarks);
   source.m_error = std::move(listing.error);
   // A page's extension is known only once it is read: listed by number.
@@ -177,8 +208,41 @@ PageSource PageSource::ForPdf(const std::string& pdf, PdfScreen screen) {
   return source;
 }
 
-PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen) {
-  return IsPdfName(path) ? ForPdf(path, screen) : ForArchive(path);
+PageSource PageSource::ForBookFile(const std::string& path, PdfScreen screen, Disk* disk) {
+  return IsPdfName(path) ? ForPdf(path, screen, disk) : ForArchive(path, disk);
+}
+
+bool PageSource::FileState::operator==(const FileState& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified == other.modified && changed == other.changed;
+}
+
+std::optional<PageSource::FileState> PageSource::StateOf(const std::string& path) {
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  FileState state;
+  state.device = static_cast<std::uint64_t>(facts.st_dev);
+  state.inode = static_cast<std::uint64_t>(facts.st_ino);
+  state.size = static_cast<std::uint64_t>(facts.st_size);
+  state.modified = nanoseconds(facts.st_mtim);
+  state.changed = nanoseconds(facts.st_ctim);
+  return state;
+}
+
+bool PageSource::StillAsListed() const {
+  if (m_inMemory || (!m_archive && !m_pdf) || !m_listedState) return false;
+  const std::optional<FileState> now = StateOf(m_path);
+  return now && *now == *m_listedState;
+}
+
+PageSource PageSource::ForScreen(PdfScreen screen, Disk* disk) const {
+  PageSource source = *this;
+  source.m_screen = screen;
+  source.m_disk = disk;
+  return source;
 }
 
 PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
@@ -193,7 +257,7 @@ PageSource PageSource::WithPages(std::vector<SourcePage> pages) const {
   return source;
 }
 
-std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settings,
+std::optional<PageSource> PageSource::AsWebtoon(const PageSettings& settings,
                                                 const std::function<bool()>& stopped) const {
   // A folder without pages is no book, webtoon or not.
   if (m_error || PageCount() == 0) return *this;
@@ -210,10 +274,13 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
       strip.LeaveOut(page.position, page.entry + ": " + *page.error);
       return true;
     }
+    if (!page.image.is_empty()) {
+      return strip.AddDecodedPage(page.position, page.entry, std::move(page.image));
+    }
     return strip.AddPage(page.position, page.entry, page.bytes.data(), page.bytes.size());
   });
   if (halt()) return std::nullopt;
-  std::vector<std::vector<unsigned char>> cut =
+  std::vector<VImage> cut =
       strip.Cut(settings.deviceWidth, settings.deviceHeight, settings.imageInterpolation, halt);
   if (halt()) return std::nullopt;
   if (strip.Error()) {
@@ -229,7 +296,7 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
     page.entry = "strip-" + std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number +
                  ".png";
     page.name = m_path + " (" + page.entry + ")";
-    page.bytes = std::move(cut[index]);
+    page.image = std::move(cut[index]);
     pages.push_back(std::move(page));
   }
   PageSource joined = WithPages(std::move(pages));
@@ -252,7 +319,7 @@ std::optional<PageSource> PageSource::AsWebtoon(const ConversionSettings& settin
 // Page by page in the PDF's order; a PDF that no longer opens fails every
 // page with the reason.
 void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
-  PdfPageReader reader(PdfInput::File(m_path), m_screen);
+  PdfPageReader reader(PdfInput::File(m_path, m_disk), m_screen);
   for (int position = 0; position < PageCount(); ++position) {
     PdfPage read = reader.Read(position);
     SourcePage page;
@@ -260,6 +327,7 @@ void PageSource::FeedPdf(const std::function<bool(SourcePage)>& deliver) const {
     page.entry = std::move(read.entry);
     page.name = m_path + " (page " + std::to_string(position + 1) + ")";
     page.bytes = std::move(read.bytes);
+    page.image = std::move(read.image);
     page.error = std::move(read.error);
     if (!deliver(std::move(page))) return;
   }
@@ -271,7 +339,7 @@ void PageSource::Feed(const std::function<bool(SourcePage)>& deliver,
     FeedAsStored(deliver);  // stored in reading order
     return;
   }
-  ReadArchiveInReadingOrder(m_path, m_entries, heldByteLimit,
+  ReadArchiveInReadingOrder(ArchiveInput::File(m_path, m_disk), m_entries, heldByteLimit,
                             [this, &deliver](int position, ArchivePageData data) {
                               return deliver(ArchivePage(position, std::move(data)));
                             });
@@ -304,7 +372,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
       page.position = position;
       page.entry = m_names[static_cast<size_t>(position)];
       page.name = m_path + "/" + page.entry;
-      FolderPageBytes read = ReadFolderPage(page.name);
+      FolderPageBytes read = ReadFolderPage(page.name, m_disk);
       page.bytes = std::move(read.bytes);
       page.error = std::move(read.error);
       if (!deliver(std::move(page))) return;
@@ -315,7 +383,7 @@ void PageSource::FeedAsStored(const std::function<bool(SourcePage)>& deliver) co
   for (int position = 0; position < PageCount(); ++position) {
     positionOfEntry[m_entries[static_cast<size_t>(position)].index] = position;
   }
-  ArchivePageStream stream(m_path, m_entries);
+  ArchivePageStream stream(ArchiveInput::File(m_path, m_disk), m_entries);
   // What the pages the stream never reaches fail with.
   std::string breakReason = "the archive ends before this page";
   while (!positionOfEntry.empty()) {
@@ -358,7 +426,7 @@ PageBytes ReadFirstPage(const std::string& bookPath, bool isArchive, bool allIma
         seen = true;
         first.name = page.name;
         error = page.error;
-        first.bytes = std::move(page.bytes);
+        first.bytes = page.image.is_empty() ? std::move(page.bytes) : EncodePngPage(page.image);
         return false;
       },
       0);

@@ -14,7 +14,6 @@
 
 #include "engine/cimg_config.h"
 #include "engine/page_limits.h"
-#include "engine/png_writer.h"
 #include "source/archive_limits.h"
 
 namespace {
@@ -193,9 +192,9 @@ ExtractOutcome Fail(std::string reason) {
   return outcome;
 }
 
-ExtractOutcome Image(std::vector<unsigned char> bytes, const char* extension) {
+ExtractOutcome Image(std::vector<unsigned char> bytes, VImage pixels, const char* extension) {
   ExtractOutcome outcome;
-  outcome.image = ExtractedImage{std::move(bytes), extension};
+  outcome.image = ExtractedImage{std::move(bytes), std::move(pixels), extension};
   return outcome;
 }
 
@@ -206,7 +205,7 @@ ExtractOutcome ExtractJpeg(QPDF& qpdf, QPDFObjectHandle image) {
     return Fail(*error);
   }
   if (full) return Fail(PageTooLargeReason());
-  return Image(std::move(bytes), ".jpg");
+  return Image(std::move(bytes), {}, ".jpg");
 }
 
 ExtractOutcome ExtractLossless(QPDF& qpdf, QPDFObjectHandle image, int components, int bits) {
@@ -248,7 +247,7 @@ ExtractOutcome ExtractLossless(QPDF& qpdf, QPDFObjectHandle image, int component
       }
     }
   }
-  return Image(EncodePngPage(pixels), ".png");
+  return Image({}, std::move(pixels), ".png");
 }
 
 ExtractOutcome ExtractImage(QPDF& qpdf, QPDFObjectHandle image) {

@@ -1,6 +1,8 @@
 #include "source/pdf_render.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -13,7 +15,7 @@
 
 #include "engine/cimg_config.h"
 #include "engine/page_limits.h"
-#include "engine/png_writer.h"
+#include "source/source_disk.h"
 
 namespace {
 
@@ -53,6 +55,32 @@ class DiagnosticsScope {
   std::vector<std::string> m_messages;
 };
 
+// The bytes of a PDF file, or the disk's words for why not.
+std::optional<std::string> ReadWholePdf(const PdfInput& input, std::vector<char>& bytes) {
+  std::unique_ptr<ReadableFile> file;
+  if (const int error = OpenSourceFile(input.disk, input.path, file)) {
+    return "poppler can not open it: " + (error == EISDIR || error == EINVAL
+                                              ? std::string("not a regular file")
+                                              : SystemWords(error));
+  }
+  if (file->Size() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+    return std::string("the PDF is too large to render");
+  }
+  bytes.resize(static_cast<std::size_t>(file->Size()));
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    std::size_t got = 0;
+    if (const int error = file->ReadAt(used, bytes.data() + used, bytes.size() - used, got)) {
+      bytes.clear();
+      return SystemWords(error);
+    }
+    if (got == 0) break;  // shorter now than when it was opened
+    used += got;
+  }
+  bytes.resize(used);
+  return std::nullopt;
+}
+
 RenderedPage Failed(std::string reason) {
   RenderedPage page;
   page.error = std::move(reason);
@@ -69,16 +97,21 @@ std::optional<std::string> PdfRenderer::Open() {
   if (m_opened) return m_openError;
   m_opened = true;
   DiagnosticsScope diagnostics;
-  if (m_input.inMemory) {
-    if (m_input.size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-      m_openError = "the PDF is too large to render";
+  const char* data = reinterpret_cast<const char*>(m_input.data);
+  std::size_t size = m_input.size;
+  if (!m_input.inMemory) {
+    if (auto error = ReadWholePdf(m_input, m_fileBytes)) {
+      m_openError = std::move(error);
       return m_openError;
     }
-    m_document.reset(poppler::document::load_from_raw_data(
-        reinterpret_cast<const char*>(m_input.data), static_cast<int>(m_input.size)));
-  } else {
-    m_document.reset(poppler::document::load_from_file(m_input.path));
+    data = m_fileBytes.data();
+    size = m_fileBytes.size();
   }
+  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    m_openError = "the PDF is too large to render";
+    return m_openError;
+  }
+  m_document.reset(poppler::document::load_from_raw_data(size ? data : "", static_cast<int>(size)));
   if (!m_document) {
     m_openError = diagnostics.Said("poppler can not open it");
   } else if (m_document->is_locked()) {
@@ -135,6 +168,6 @@ RenderedPage PdfRenderer::Render(int index, PdfScreen screen) {
     }
   }
   RenderedPage rendered;
-  rendered.png = EncodePngPage(pixels);
+  rendered.pixels = std::move(pixels);
   return rendered;
 }

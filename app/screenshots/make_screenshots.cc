@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -83,15 +84,9 @@ bool Save(QWidget& widget, const QString& path) {
   return saved;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  if (argc != 2 && argc != 3) {
-    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER [WIDTHxHEIGHT]\n"
-              << "  the free part of the screen in logical pixels; 1280x1024 if not given\n";
-    return 2;
-  }
+// The free part of the screen the pictures show the dialogs on; nothing
+// (and said) when the argument is no size.
+std::optional<QSize> ScreenArgument(int argc, char** argv) {
   // The offscreen platform's own screen is small; the pictures show the
   // dialogs as on the screen named.
   QSize screen(1280, 1024);
@@ -100,26 +95,15 @@ int main(int argc, char** argv) {
     screen = QSize(sides.value(0).toInt(), sides.value(1).toInt());
     if (!screen.isValid() || screen.isEmpty()) {
       std::cerr << "not a screen size: " << argv[2] << '\n';
-      return 2;
+      return std::nullopt;
     }
   }
-  const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-  QDir().mkpath(output);
-  QApplication::setWindowIcon(ApplicationIcon());
+  return screen;
+}
 
-  QTemporaryDir scratch;
-  // The window reads and writes its settings in the current folder.
-  QDir::setCurrent(scratch.path());
-  const std::string series = MakeSeries(scratch.path()).toStdString();
-
-  CVelloraDlg window;
-  for (TemplateDialog* dialog : std::initializer_list<TemplateDialog*>{
-           &window, &window.OptionsDialog(), &window.MoreOptionsDialog(), &window.PreviewDialog()}) {
-    dialog->SetAvailableScreenSize(screen);
-  }
-  window.SetFolderPicker([&series](QWidget*, const std::string&) { return series; });
-  window.Create();
-  window.show();
+// The main window converting the series, caught a third of the way; it
+// waits for the run's end.
+bool ConvertAndSave(CVelloraDlg& window, const QString& output) {
   window.ControlAs<QPushButton>(kAddDirectoryButtonId)->click();
   auto* tree = window.ControlAs<QTreeWidget>(kFolderTreeId);
   tree->expandAll();
@@ -136,13 +120,17 @@ int main(int argc, char** argv) {
     const int done = counts.value(0).toInt();
     return !window.RunActive() || (done > 0 && done * 3 >= counts.value(1).toInt());
   });
-  bool saved = Save(window, output + QStringLiteral("/main-window.png"));
+  const bool saved = Save(window, output + QStringLiteral("/main-window.png"));
   ServeUntil([&] { return !window.RunActive(); });
+  return saved;
+}
 
+// The two option dialogs, the second set up as a user would for a manga.
+bool SaveOptionDialogs(CVelloraDlg& window, const QString& output) {
   OptionsDlg& options = window.OptionsDialog();
   options.Create();
   options.show();
-  saved = Save(options, output + QStringLiteral("/options.png")) && saved;
+  bool saved = Save(options, output + QStringLiteral("/options.png"));
   options.hide();
 
   // As a user would set it up for a CBZ of a manga: split spreads, right to
@@ -159,6 +147,39 @@ int main(int argc, char** argv) {
   more.show();
   saved = Save(more, output + QStringLiteral("/more-options.png")) && saved;
   more.hide();
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER [WIDTHxHEIGHT]\n"
+              << "  the free part of the screen in logical pixels; 1280x1024 if not given\n";
+    return 2;
+  }
+  const std::optional<QSize> screen = ScreenArgument(argc, argv);
+  if (!screen) return 2;
+  const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  QDir().mkpath(output);
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  QTemporaryDir scratch;
+  // The window reads and writes its settings in the current folder.
+  QDir::setCurrent(scratch.path());
+  const std::string series = MakeSeries(scratch.path()).toStdString();
+
+  CVelloraDlg window;
+  for (TemplateDialog* dialog : std::initializer_list<TemplateDialog*>{
+           &window, &window.OptionsDialog(), &window.MoreOptionsDialog(), &window.PreviewDialog()}) {
+    dialog->SetAvailableScreenSize(*screen);
+  }
+  window.SetFolderPicker([&series](QWidget*, const std::string&) { return series; });
+  window.Create();
+  window.show();
+  bool saved = ConvertAndSave(window, output);
+  saved = SaveOptionDialogs(window, output) && saved;
 
   PreviewDlg& preview = window.PreviewDialog();
   preview.ShowBook(series + "/Volume 01/Chapter 01", false, "Chapter 01");
@@ -167,7 +188,7 @@ int main(int argc, char** argv) {
   preview.hide();
 
   CAboutDlg about(&window);
-  about.SetAvailableScreenSize(screen);
+  about.SetAvailableScreenSize(*screen);
   about.Create();
   about.show();
   saved = Save(about, output + QStringLiteral("/about.png")) && saved;

@@ -71,10 +71,10 @@ void FillHair(VImage& image, XorshiftRandom& random, double unit, const std::vec
   ApplyScreentone(image, WholeImage(image), screen, FlatTone(random.Uniform(0.3, 0.45)), style.ink, &mask);
 }
 
-void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, double r,
-              const FigureStyle& style, double outline) {
-  // Back hair: a polygon round the top of the head, cut short, falling to
-  // the shoulders, or in spikes.
+// Back hair: a polygon round the top of the head, cut short, falling to
+// the shoulders, or in spikes.
+void DrawBackHair(VImage& image, XorshiftRandom& random, double unit, Point head, double r,
+                  const FigureStyle& style, double outline) {
   const int hairStyle = random.Between(0, 2);
   std::vector<Point> backHair;
   const int steps = hairStyle == 2 ? 18 : 16;
@@ -90,11 +90,11 @@ void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, do
   for (std::size_t i = 0; i < backHair.size(); ++i) {
     DrawThickLine(image, backHair[i], backHair[(i + 1) % backHair.size()], outline, style.ink);
   }
+}
 
-  // Face.
-  DrawOutlinedEllipse(image, {head.x, head.y + 0.1 * r}, 0.85 * r, 0.95 * r, outline, style.skin, style.ink);
-
-  // Fringe with a jagged lower edge.
+// Fringe with a jagged lower edge, and a highlight band across solid hair.
+void DrawFringe(VImage& image, XorshiftRandom& random, double unit, Point head, double r,
+                const FigureStyle& style, double outline) {
   std::vector<Point> fringe{{head.x - 0.95 * r, head.y - 0.05 * r}, {head.x - 0.9 * r, head.y - 0.75 * r},
                             {head.x, head.y - 1.12 * r}, {head.x + 0.9 * r, head.y - 0.75 * r},
                             {head.x + 0.95 * r, head.y - 0.05 * r}};
@@ -115,8 +115,11 @@ void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, do
       DrawThickLine(image, {x, head.y - 0.85 * r}, {x + 0.08 * r, head.y - 0.7 * r}, outline * 0.9, style.skin);
     }
   }
+}
 
-  // Eyes, brows, nose, mouth.
+// Eyes, brows, nose, mouth.
+void DrawFeatures(VImage& image, XorshiftRandom& random, Point head, double r, const FigureStyle& style,
+                  double outline) {
   const double eyeY = head.y + 0.15 * r;
   const double eye = random.Uniform(0.8, 1.25);
   const double browTilt = random.Uniform(-0.1, 0.12) * r;
@@ -146,6 +149,15 @@ void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, do
     DrawThickLine(image, {head.x - 0.1 * r, head.y + 0.62 * r}, {head.x + 0.1 * r, head.y + 0.6 * r},
                   outline * 0.8, style.ink);
   }
+}
+
+void DrawHead(VImage& image, XorshiftRandom& random, double unit, Point head, double r,
+              const FigureStyle& style, double outline) {
+  DrawBackHair(image, random, unit, head, r, style, outline);
+  // Face.
+  DrawOutlinedEllipse(image, {head.x, head.y + 0.1 * r}, 0.85 * r, 0.95 * r, outline, style.skin, style.ink);
+  DrawFringe(image, random, unit, head, r, style, outline);
+  DrawFeatures(image, random, head, r, style, outline);
 }
 
 }  // namespace

@@ -197,17 +197,12 @@ void DrawNight(VImage& panel, XorshiftRandom& random, double unit) {
   }
 }
 
-void DrawInterior(VImage& panel, XorshiftRandom& random, double unit) {
+// The room's walls and floor, seen into from the front: the back wall from
+// `tl` to `br`, the left wall in line tone, the floor in light dots.
+void DrawRoom(VImage& panel, double unit, Point tl, Point br) {
   const double w = panel.width();
   const double h = panel.height();
   const double line = LineWidth(unit);
-  const Point vp{w * random.Uniform(0.35, 0.65), h * random.Uniform(0.35, 0.55)};
-  const double wallW = w * random.Uniform(0.35, 0.55);
-  const double wallH = h * random.Uniform(0.35, 0.55);
-  const Point tl{vp.x - wallW / 2, vp.y - wallH / 2};
-  const Point br{vp.x + wallW / 2, vp.y + wallH / 2};
-
-  // Left wall in line tone, floor in light dots.
   Screen wallScreen;
   wallScreen.pattern = ScreenPattern::kLines;
   wallScreen.period = 5.0 * unit;
@@ -234,8 +229,11 @@ void DrawInterior(VImage& panel, XorshiftRandom& random, double unit) {
   DrawThickLine(panel, {br.x, tl.y}, {w, 0}, line, kInk);
   DrawThickLine(panel, br, {w, h}, line, kInk);
   DrawThickLine(panel, {tl.x, br.y}, {0, h}, line, kInk);
+}
 
-  // Window on the back wall with a toned sky and a cross bar.
+// A window on the back wall with a toned sky and a cross bar.
+void DrawBackWindow(VImage& panel, double unit, Point tl, double wallW, double wallH) {
+  const double line = LineWidth(unit);
   const Rect window{static_cast<int>(tl.x + wallW * 0.25), static_cast<int>(tl.y + wallH * 0.15),
                     static_cast<int>(wallW * 0.5), static_cast<int>(wallH * 0.45)};
   Screen sky;
@@ -244,6 +242,20 @@ void DrawInterior(VImage& panel, XorshiftRandom& random, double unit) {
   DrawFrame(panel, window, static_cast<int>(std::lround(line * 1.5)), kInk);
   DrawThickLine(panel, {window.CenterX() * 1.0, window.y * 1.0}, {window.CenterX() * 1.0, window.Bottom() * 1.0}, line, kInk);
   DrawThickLine(panel, {window.x * 1.0, window.CenterY() * 1.0}, {window.Right() * 1.0, window.CenterY() * 1.0}, line, kInk);
+}
+
+void DrawInterior(VImage& panel, XorshiftRandom& random, double unit) {
+  const double w = panel.width();
+  const double h = panel.height();
+  const double line = LineWidth(unit);
+  const Point vp{w * random.Uniform(0.35, 0.65), h * random.Uniform(0.35, 0.55)};
+  const double wallW = w * random.Uniform(0.35, 0.55);
+  const double wallH = h * random.Uniform(0.35, 0.55);
+  const Point tl{vp.x - wallW / 2, vp.y - wallH / 2};
+  const Point br{vp.x + wallW / 2, vp.y + wallH / 2};
+
+  DrawRoom(panel, unit, tl, br);
+  DrawBackWindow(panel, unit, tl, wallW, wallH);
 
   // A table in the foreground with hatched shadow.
   const double tableY = h * random.Uniform(0.7, 0.8);

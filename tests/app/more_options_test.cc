@@ -8,6 +8,7 @@
 #include "app/options_template.h"
 #include "main_window_test_support.h"
 #include "settings/device_profiles.h"
+#include "settings/setting_choices.h"
 #include "settings/setting_overrides.h"
 
 namespace {
@@ -135,14 +136,14 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
     for (int id : kChecks) More().SetCheck(id, c.checks);
     Click(More(), kMoreApplyButtonId);
     const ConversionSettings& settings = Window().Settings();
-    EXPECT_EQ(settings.format, c.formatValue);
-    EXPECT_EQ(settings.spreads, c.spreadsValue);
-    EXPECT_EQ(settings.levels, c.levelsValue);
+    EXPECT_STREQ(FormatSettingWord(settings.format), c.formatValue);
+    EXPECT_STREQ(ChoiceWord(settings.spreads), c.spreadsValue);
+    EXPECT_STREQ(ChoiceWord(settings.levels), c.levelsValue);
     EXPECT_DOUBLE_EQ(settings.gamma, c.gamma) << c.gammaText;
     EXPECT_EQ(settings.rightToLeft, c.checks);
     EXPECT_EQ(settings.pngBitDepth, c.checks ? 4 : 8);
     EXPECT_EQ(settings.allImageTypes, c.checks);
-    EXPECT_EQ(settings.trim, c.checks ? "tolerant" : "exact");
+    EXPECT_EQ(settings.trim, c.checks ? TrimMode::kTolerant : TrimMode::kExact);
     EXPECT_EQ(settings.webtoon, c.checks);
     EXPECT_TRUE(More().isVisible()) << "Apply keeps it open";
   }
@@ -152,7 +153,7 @@ TEST_F(MoreOptionsTest, ShowsAndAppliesTheRecordsLaterSettings) {
   List(kFormatListId)->setCurrentIndex(0);
   Click(More(), kIdCancel);
   EXPECT_FALSE(More().isVisible());
-  EXPECT_EQ(Window().Settings().format, "epub");
+  EXPECT_EQ(Window().Settings().format, BookFormat::kEpub);
   OpenMore();
   EXPECT_EQ(List(kFormatListId)->currentText(), "EPUB");
   EXPECT_TRUE(More().IsChecked(kFourBitCheckId));
@@ -176,7 +177,7 @@ TEST_F(MoreOptionsTest, ApplyAndSaveWritesTheNewKeysOnlyWhenTheyDifferFromTheirD
 
   // Read back at the next start.
   OpenWindow();
-  EXPECT_EQ(Window().Settings().format, "cbz");
+  EXPECT_EQ(Window().Settings().format, BookFormat::kCbz);
   EXPECT_EQ(Window().Settings().pngBitDepth, 4);
 }
 
@@ -340,7 +341,7 @@ TEST_F(MoreOptionsTest, WhatSettingsShowsTypedStaysAsTypedUnlessADeviceIsChosen)
   EXPECT_EQ(Options().ControlText(kThreadsEditId), "3");
   Click(Options(), kApplyButtonId);
   EXPECT_EQ(Window().Settings().deviceWidth, 777);
-  EXPECT_EQ(Window().Settings().format, "cbz");
+  EXPECT_EQ(Window().Settings().format, BookFormat::kCbz);
 }
 
 TEST_F(MoreOptionsTest, LoadDefaultsResetsOnlyWhatSettingsShows) {
@@ -357,8 +358,8 @@ TEST_F(MoreOptionsTest, LoadDefaultsResetsOnlyWhatSettingsShows) {
   Click(Options(), kLoadDefaultsButtonId);
   const ConversionSettings& settings = Window().Settings();
   EXPECT_EQ(settings.deviceWidth, 600);
-  EXPECT_EQ(settings.format, "epub");
-  EXPECT_EQ(settings.spreads, "split");
+  EXPECT_EQ(settings.format, BookFormat::kEpub);
+  EXPECT_EQ(settings.spreads, SpreadHandling::kSplit);
   EXPECT_TRUE(settings.rightToLeft);
   EXPECT_EQ(settings.device, "") << "its screen is gone";
 }

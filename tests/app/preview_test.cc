@@ -69,7 +69,7 @@ class PreviewTest : public MainWindowTest {
     more.show();
     more.ControlAs<QComboBox>(kSpreadsListId)->setCurrentIndex(1);
     more.ControlAs<QPushButton>(kMoreApplyButtonId)->click();
-    ASSERT_EQ(Window().Settings().spreads, "split");
+    ASSERT_EQ(Window().Settings().spreads, SpreadHandling::kSplit);
   }
   void WaitForPreview() {
     ASSERT_TRUE(ServeUntil([&] { return !Preview().Busy(); }));

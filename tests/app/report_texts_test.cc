@@ -10,7 +10,7 @@ RunSummary SummaryWith(std::vector<RunProblem> problems, int converted) {
   RunSummary summary;
   for (const RunProblem& problem : problems) {
     if (problem.kind == Kind::PageFailed) ++summary.pagesFailed;
-    if (problem.kind == Kind::FolderSkipped) ++summary.foldersSkipped;
+    if (problem.kind == Kind::BookSkipped) ++summary.foldersSkipped;
   }
   summary.pagesConverted = converted;
   summary.pagesFound = converted + summary.pagesFailed;
@@ -46,7 +46,7 @@ TEST(RunEndText, ListsTheBatchGroupsWithTheScansSkippedFoldersFirst) {
       {
           {Kind::CrushFailed, "/out/Vol1/000001.png", "pngcrush: exit status 1"},
           {Kind::PageFailed, "/src/Vol1/b.png", "not a PNG file"},
-          {Kind::FolderSkipped, "/src/Gone", "it can not be listed: No such file"},
+          {Kind::BookSkipped, "/src/Gone", "it can not be listed: No such file"},
       },
       8);
   const auto text = RunEndText(summary, {{"/src/Locked", "Permission denied"}}, false);

@@ -16,6 +16,7 @@
 #include "batch_test_support.h"
 #include "book/page_file.h"
 #include "platform/program_location.h"
+#include "settings/setting_choices.h"
 
 namespace {
 
@@ -302,21 +303,11 @@ TEST_F(ConversionRunTest, DoesNotStartWithoutPngcrushOrIntoASourceFolder) {
   EXPECT_EQ(m_observer.range, -1) << "an empty output root makes no run and no calls";
 }
 
-// A format the table lacks (a hand-edited file the window read leniently)
-// refuses the run before anything is written; "auto" is a format.
-TEST_F(ConversionRunTest, DoesNotStartForAFormatItHasNoWriterFor) {
+// A format the table lacks cannot reach a run: every reader of the settings
+// refuses its word (settings_file_test). "auto" is a format.
+TEST_F(ConversionRunTest, MakesFoldersForTheAutomaticFormatWithoutADevice) {
   Page("p.png");
-  m_settings.format = "lit";
-  EXPECT_FALSE(Run());
-  ASSERT_EQ(m_observer.messages.size(), 1u);
-  EXPECT_EQ(m_observer.messages[0],
-            "The settings can not be used: format \"lit\" is none of auto, folder, cbz, epub, "
-            "kepub, azw3, mobi and pdf.");
-  EXPECT_FALSE(m_observer.started || m_observer.finished);
-  EXPECT_FALSE(fs::exists(Output()));
-
-  m_observer = RecordingObserver();
-  m_settings.format = "auto";
+  m_settings.format = kAutoFormatSetting;
   ASSERT_TRUE(Run());
   EXPECT_TRUE(fs::is_directory(Output() + "/Series")) << "folder without a device";
 }
@@ -335,7 +326,7 @@ TEST_F(ConversionRunTest, SkipsFoldersItCannotListAndPassesNamesItDidNotMake) {
 
   ASSERT_TRUE(summary);
   using Kind = RunProblem::Kind;
-  EXPECT_EQ(ProblemKinds(), std::vector<Kind>({Kind::FolderSkipped, Kind::FolderSkipped,
+  EXPECT_EQ(ProblemKinds(), std::vector<Kind>({Kind::BookSkipped, Kind::BookSkipped,
                                                Kind::BookRenamed, Kind::BookRenamed}));
   EXPECT_EQ(m_observer.problems[0].path, Source() + "/Gone");
   EXPECT_EQ(m_observer.problems[1].path, Source() + "/Gone/Inner");
@@ -571,7 +562,7 @@ TEST_F(ConversionRunTest, NumbersTheHalvesOfSplitSpreadsInReadingOrder) {
   WritePage(Source() + "/p3.png", 40, 60);
   m_settings.createKindleFiles = false;
   for (const Case& c : cases) {
-    m_settings.spreads = c.spreads;
+    m_settings.spreads = *ParseChoice<SpreadHandling>(c.spreads);
     m_settings.rightToLeft = c.rightToLeft;
     m_observer = RecordingObserver();
     m_scanned = false;
@@ -667,7 +658,7 @@ TEST_F(ConversionRunTest, AnArchiveWithoutPagesIsSkippedAndSaid) {
 
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->pagesConverted, 1);
-  ASSERT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>{RunProblem::Kind::FolderSkipped});
+  ASSERT_EQ(ProblemKinds(), std::vector<RunProblem::Kind>{RunProblem::Kind::BookSkipped});
   EXPECT_EQ(m_observer.problems[0].path, Source() + "/Empty.cbz");
   EXPECT_EQ(m_observer.problems[0].reason, "it holds no page");
   EXPECT_TRUE(summary->HasProblems());
@@ -680,7 +671,7 @@ TEST_F(ConversionRunTest, WritesOneBookFilePerBookAndTheSameBytesAgain) {
   Page("p2.png");
   Page("Vol1/a.png");
   fs::create_directories(Source() + "/Empty");
-  m_settings.format = "cbz";
+  m_settings.format = BookFormat::kCbz;
 
   ASSERT_TRUE(Run());
   EXPECT_EQ(TreeOf(Output()), std::set<std::string>({"Series.cbz", "Vol1.cbz"}))

@@ -14,6 +14,7 @@
 #include "engine/page_reader.h"
 #include "engine/png_writer.h"
 #include "platform/program_location.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

@@ -133,7 +133,7 @@ TEST_F(CrushOutcomes, APageNotCrushedIsNamedByItsBookAndSourceFile) {
   m_pngcrush = FindProgramOnPath("pngcrush");
   ASSERT_FALSE(m_pngcrush.empty()) << "scripts/setup.sh installs pngcrush";
   m_settings.crusherOptions = "-nosuchoption";
-  m_settings.format = "cbz";
+  m_settings.format = BookFormat::kCbz;
   SystemDisk disk;
   const auto summary = RunOn(disk);
   ASSERT_TRUE(summary);

@@ -74,7 +74,7 @@ TEST_P(LongNames, ABookWhoseNameIsTooLongIsWrittenUnderAShorterOne) {
     request.outputFolder = output;
     request.settings.deviceWidth = 30;
     request.settings.deviceHeight = 40;
-    request.settings.format = GetParam();
+    request.settings.format = *ParseFormatSetting(GetParam());
     CollectingObserver observer;
     ConversionRun conversion(scan.root, request, observer);
     const auto summary = conversion.RunConversion();

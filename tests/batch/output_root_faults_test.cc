@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -49,6 +50,7 @@ const char* CallName(Call call) {
     case Call::kRename: return "rename";
     case Call::kMakeFolder: return "mkdir";
     case Call::kRemove: return "remove";
+    case Call::kRead: return "read";
     case Call::kCount: break;
   }
   return "?";
@@ -151,7 +153,7 @@ class OutputRootFaults : public ::testing::TestWithParam<std::tuple<std::string,
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = Format();
+    settings.format = *ParseFormatSetting(Format());
     RunRequest request;
     request.sourceFolder = Source();
     request.outputFolder = Output();
@@ -252,7 +254,7 @@ TEST_P(OutputRootFaults, EveryFaultEndsCleanlyAndTheNextRunRecovers) {
 }
 
 // A crash (the process ends at once) before each rename, folder creation or
-// removal of the rerun: whatever the crash left, the next run's opening of
+// removal of the rerun, and before each write and sync of its record: whatever the crash left, the next run's opening of
 // the root puts the earlier books back, so every book that was there is
 // there as it was or as the rerun made it; and a run after that gives the
 // books a run without the crash gives.
@@ -262,17 +264,36 @@ TEST_P(OutputRootFaults, ACrashAtAnyStepLosesNoBook) {
   FaultyDisk counting(FileSystem());
   ASSERT_TRUE(RunOn(counting));
   const std::map<std::string, std::string> expected = Books(Output());
+  // Every write and sync of the record's files (the record, its backup and
+  // the journal of its changes), counted alone.
+  const std::string recordFiles = "/.vellora-output";
+  Prepare();
+  FaultyDisk recordCounting({Call::kWrite, 0, 0, false, false, recordFiles}, FileSystem());
+  ASSERT_TRUE(RunOn(recordCounting));
+  ASSERT_GT(recordCounting.Calls(Call::kWrite), 0);
+  struct Step {
+    Call call;
+    std::string where;
+    int count;
+  };
+  const Step steps[] = {{Call::kRename, "", counting.Calls(Call::kRename)},
+                        {Call::kMakeFolder, "", counting.Calls(Call::kMakeFolder)},
+                        {Call::kRemove, "", counting.Calls(Call::kRemove)},
+                        {Call::kWrite, recordFiles, recordCounting.Calls(Call::kWrite)},
+                        {Call::kSync, recordFiles, recordCounting.Calls(Call::kSync)}};
 
-  for (const Call call : {Call::kRename, Call::kMakeFolder, Call::kRemove}) {
-    for (int nth = 1; nth <= counting.Calls(call); ++nth) {
+  for (const Step& step : steps) {
+    const Call call = step.call;
+    for (int nth = 1; nth <= step.count; ++nth) {
       const std::string label = Format() + SystemName(FileSystem()) + " crash before " +
-                                CallName(call) + " #" + std::to_string(nth);
+                                CallName(call) + (step.where.empty() ? "" : " of the record") +
+                                " #" + std::to_string(nth);
       Prepare();
       const auto userBefore = Contents(Output());
       const pid_t child = ::fork();
       ASSERT_GE(child, 0) << label;
       if (child == 0) {
-        FaultyDisk disk({call, nth, 0, false, true}, FileSystem());
+        FaultyDisk disk({call, nth, 0, false, true, step.where}, FileSystem());
         RunOn(disk);
         ::_exit(3);  // the crash point was never reached
       }
@@ -310,6 +331,71 @@ TEST_P(OutputRootFaults, ACrashAtAnyStepLosesNoBook) {
           << label << ": the next run gives other books";
     }
   }
+}
+
+// The user changes a book of the root just before each rename of the
+// rerun, and the run is killed at the next one: wherever the changed book
+// was at that moment (swapped out of its name, stepped aside, taken out for
+// pruning), it is still in the root once the next run opened it, in place
+// or kept beside it, never removed with a staging folder.
+TEST_P(OutputRootFaults, ABookTheUserChangesIsKeptWhereverACrashLeavesIt) {
+  Prepare();
+  FaultyDisk counting(FileSystem());
+  ASSERT_TRUE(RunOn(counting));
+  const std::string extension = BookOutputName("", BookFormatOf(Format()));
+  const std::vector<std::string> names = {"Series" + extension, "Vol1" + extension,
+                                          "Vol3" + extension};
+  auto edit = [](const std::string& name) { return "the user's edit of " + name; };
+  int edits = 0;  // books changed, over every step
+
+  for (int nth = 1; nth <= counting.Calls(Call::kRename); ++nth) {
+    const std::string label = Format() + SystemName(FileSystem()) + " changed before rename #" +
+                              std::to_string(nth) + ", crash before the next";
+    Prepare();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << label;
+    if (child == 0) {
+      FaultyDisk disk({Call::kRename, nth + 1, 0, false, true}, FileSystem());
+      disk.Before(Call::kRename, nth, [&] {
+        // Only a book that is there: an empty claim is no one's book yet.
+        for (const std::string& name : names) {
+          const std::string path = Output() + "/" + name;
+          if (fs::is_regular_file(fs::symlink_status(path)) && fs::file_size(path) > 0) {
+            WriteText(path, edit(name));
+          } else if (fs::is_directory(fs::symlink_status(path)) && !fs::is_empty(path)) {
+            WriteText(path + "/edit.txt", edit(name));
+          } else {
+            continue;
+          }
+          std::ofstream(m_temp / "edits.log", std::ios::app) << name << "\n";
+        }
+      });
+      RunOn(disk);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child) << label;
+    ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3))
+        << label << ": " << status;
+    {
+      FaultyDisk disk(FileSystem());
+      const std::optional<SourceIdentity> source = IdentifySource(disk, Source());
+      ASSERT_TRUE(source) << label;
+      OutputRoot root(disk, Output(), *source, BookFormatOf(Format()), {}, [](RunProblem) {});
+      const auto refusal = root.Open();
+      ASSERT_FALSE(refusal) << label << ": " << *refusal;
+      root.Close();
+    }
+    std::set<std::string> found;
+    for (const auto& [entry, bytes] : Contents(Output())) found.insert(bytes);
+    const std::string log = ReadBytes(m_temp / "edits.log");
+    for (const std::string& name : names) {
+      if (log.find(name + "\n") == std::string::npos) continue;
+      ++edits;
+      EXPECT_TRUE(found.count(edit(name))) << label << ": the user's " << name << " is lost";
+    }
+  }
+  EXPECT_GT(edits, 0) << "no step found a book to change";
 }
 
 INSTANTIATE_TEST_SUITE_P(

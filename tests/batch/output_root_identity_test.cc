@@ -117,7 +117,7 @@ class OutputRootIdentityTest : public ::testing::Test {
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = format;
+    settings.format = *ParseFormatSetting(format);
     RunRequest request;
     request.sourceFolder = source;
     request.outputFolder = Output();
@@ -366,7 +366,7 @@ TEST_F(OutputRootIdentityTest, ARootMadeAgainDuringTheRunIsNotWrittenInto) {
     request.outputFolder = Output();
     request.settings.deviceWidth = 30;
     request.settings.deviceHeight = 40;
-    request.settings.format = "cbz";
+    request.settings.format = BookFormat::kCbz;
     ConversionRun run(scan.root, request, observer, system);
     ASSERT_TRUE(run.RunConversion());
     newer = Books(Output());

@@ -64,7 +64,7 @@ class RerunTest : public ::testing::TestWithParam<Rerun> {
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = GetParam().format;
+    settings.format = *ParseFormatSetting(GetParam().format);
     RunRequest request;
     request.sourceFolder = source;
     request.outputFolder = Output();

@@ -131,13 +131,13 @@ TEST(ScanFolderTree, KeepsAnUnreadableArchiveForTheRunToReportOnce) {
   const FolderScan tree = ScanFolderTree(root);
   EXPECT_EQ(Shape(tree.root), "Root(Vol,fake.cbz)");
   ASSERT_EQ(tree.root.Children().size(), 2u);
-  EXPECT_TRUE(tree.root.Children()[1].IsArchive());
+  EXPECT_TRUE(tree.root.Children()[1].IsBookFile());
   EXPECT_EQ(tree.root.Children()[1].PageCount(), 0);
   EXPECT_EQ(tree.imageCount, 1);
   EXPECT_TRUE(tree.skippedFolders.empty());
 
   const FolderScan alone = ScanFolderTree(root + "/fake.cbz");
-  EXPECT_TRUE(alone.root.IsArchive());
+  EXPECT_TRUE(alone.root.IsBookFile());
   EXPECT_EQ(alone.imageCount, 0);
   EXPECT_TRUE(alone.skippedFolders.empty());
 }
@@ -155,12 +155,12 @@ TEST(ScanFolderTree, ListsAPdfAsABookLikeAnArchive) {
   const FolderScan tree = ScanFolderTree(root);
   EXPECT_EQ(Shape(tree.root), "Root(Vol,b9.PDF,b10.cbz)");
   ASSERT_EQ(tree.root.Children().size(), 3u);
-  EXPECT_TRUE(tree.root.Children()[1].IsArchive());
+  EXPECT_TRUE(tree.root.Children()[1].IsBookFile());
   EXPECT_EQ(tree.root.Children()[1].PageCount(), 4);
   EXPECT_EQ(tree.imageCount, 5);
 
   const FolderScan alone = ScanFolderTree(root + "/b9.PDF");
-  EXPECT_TRUE(alone.root.IsArchive());
+  EXPECT_TRUE(alone.root.IsBookFile());
   EXPECT_EQ(alone.root.PageCount(), 4);
   EXPECT_EQ(alone.imageCount, 4);
   EXPECT_EQ(ArchiveBookName("b9.PDF"), "b9");

@@ -88,7 +88,7 @@ TEST(SourceMetadataRun, TitleDirectionAndFieldsComeFromTheSourcesComicInfo) {
     settings.deviceWidth = 30;
     settings.deviceHeight = 40;
     settings.numberOfThreads = 2;
-    settings.format = format;
+    settings.format = *ParseFormatSetting(format);
     const FolderScan scan = ScanFolderTree(root);
     RunRequest request;
     request.sourceFolder = root;

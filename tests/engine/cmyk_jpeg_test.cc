@@ -17,6 +17,7 @@
 #include "engine/page_reader.h"
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(CmykJpeg, ConvertsLikeTheSameColoursInRgb) {
   const std::string cmyk = ImageMagickCmykPage(folder, "page");
   const std::string rgb = folder / "as-rgb.png";
   ImageMagickRgb(cmyk, folder).save_png(rgb.c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.deviceWidth = 60;
   settings.deviceHeight = 80;
   const VImage palette = BuildPalette(settings.targetPixels);

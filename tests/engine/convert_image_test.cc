@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_P(ConvertImageSize, TruncatesTheScaledSize) {
   const SizeCase& c = GetParam();
   TempFolder folder;
   UniformPage(c.width, c.height, 1, 0).save_png((folder / "in.png").c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.landscapeOutput = c.landscape_output;
   settings.rotateLandscapeImages = c.rotate;
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConvertImage, RotationIsDecidedOnThePageAsLoaded) {
   TempFolder folder;
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   const VImage palette = BuildPalette(settings.targetPixels);
 
   // Landscape as loaded (400 x 300) but blank removal leaves a tall block:
@@ -80,7 +81,7 @@ TEST(ConvertImage, RotatesCounterClockwise) {
   VImage page(800, 600, 1, 1, 0);
   page.draw_rectangle(700, 0, 799, 99, "\377", 1.0f);
   page.save_png((folder / "in.png").c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.removeBlanks = 0;
   settings.dither = false;
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
@@ -100,7 +101,7 @@ TEST(ConvertImage, WhiteOfAColourPageIsLuma235AndLevel238) {
   page.draw_rectangle(0, 0, 599, 199, "\377\377\377", 1.0f);
   page.save_png((folder / "in.png").c_str());
 
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.removeBlanks = 0;
   settings.dither = false;
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "levels.png");
@@ -116,7 +117,7 @@ TEST(ConvertImage, WhiteOfAColourPageIsLuma235AndLevel238) {
 TEST(ConvertImage, DefaultOutputHoldsOnlyTheSixteenLevels) {
   TempFolder folder;
   NoisePage(500, 700, 3, 7).save_png((folder / "in.png").c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
   const VImage out = LoadOutput(folder / "out.png");
   ASSERT_EQ(out.spectrum(), 1);
@@ -138,7 +139,7 @@ TEST(ConvertImage, OutputChannelsFollowTheColourSettings) {
   TempFolder folder;
   for (const ChannelCase& c : cases) {
     NoisePage(120, 160, c.input_channels, 3).save_png((folder / "in.png").c_str());
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     settings.keepOriginalColors = c.keep_original;
     settings.keepColorPictures = c.keep_color;
     ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
@@ -153,7 +154,7 @@ TEST(ConvertImage, KeepColorPicturesKeepsBlankLines) {
   VImage page(600, 800, 1, 1, 255);
   page.draw_rectangle(100, 100, 199, 199, "\0", 1.0f);
   page.save_png((folder / "in.png").c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.keepColorPictures = true;
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
   const VImage out = LoadOutput(folder / "out.png");
@@ -167,7 +168,7 @@ TEST(ConvertImage, SixteenBitPagesKeepTheirHighByte) {
   cimg_library::CImg<unsigned short> deep(64, 80, 1, 1);
   cimg_forXY(deep, x, y) deep(x, y) = static_cast<unsigned short>((x * 1024) | 0x00FF);
   deep.save_png((folder / "deep.png").c_str(), 2);
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.keepColorPictures = true;
   settings.deviceWidth = 64;
   settings.deviceHeight = 80;
@@ -180,22 +181,20 @@ TEST(ConvertImage, SixteenBitPagesKeepTheirHighByte) {
 struct FailureCase {
   const char* what;
   int width, height;
-  void (*adjust)(ConversionSettings&);
+  void (*adjust)(PageSettings&);
 };
 
 TEST(ConvertImage, FailuresThrowAndWriteNothing) {
   const std::vector<FailureCase> cases = {
-      {"a strip that scales to zero rows", 2000, 1, [](ConversionSettings&) {}},
-      {"device width 0", 100, 100, [](ConversionSettings& s) { s.deviceWidth = 0; }},
-      {"negative device height", 100, 100, [](ConversionSettings& s) { s.deviceHeight = -5; }},
-      {"interpolation 0", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = 0; }},
-      {"interpolation -1", 100, 100, [](ConversionSettings& s) { s.imageInterpolation = -1; }},
-      {"interpolation 7", 600, 800, [](ConversionSettings& s) { s.imageInterpolation = 7; }},
-      {"levels neither off nor auto", 100, 100, [](ConversionSettings& s) { s.levels = "on"; }},
-      {"gamma 0", 100, 100, [](ConversionSettings& s) { s.gamma = 0; }},
-      {"gamma not a number", 100, 100, [](ConversionSettings& s) { s.gamma = std::nan(""); }},
-      {"trim neither exact nor tolerant", 100, 100, [](ConversionSettings& s) { s.trim = "loose"; }},
-      {"more than a PNG can hold", 100, 100, [](ConversionSettings& s) {
+      {"a strip that scales to zero rows", 2000, 1, [](PageSettings&) {}},
+      {"device width 0", 100, 100, [](PageSettings& s) { s.deviceWidth = 0; }},
+      {"negative device height", 100, 100, [](PageSettings& s) { s.deviceHeight = -5; }},
+      {"interpolation 0", 100, 100, [](PageSettings& s) { s.imageInterpolation = 0; }},
+      {"interpolation -1", 100, 100, [](PageSettings& s) { s.imageInterpolation = -1; }},
+      {"interpolation 7", 600, 800, [](PageSettings& s) { s.imageInterpolation = 7; }},
+      {"gamma 0", 100, 100, [](PageSettings& s) { s.gamma = 0; }},
+      {"gamma not a number", 100, 100, [](PageSettings& s) { s.gamma = std::nan(""); }},
+      {"more than a PNG can hold", 100, 100, [](PageSettings& s) {
          s.deviceWidth = 2000000;
          s.deviceHeight = 2000000;
        }},
@@ -203,7 +202,7 @@ TEST(ConvertImage, FailuresThrowAndWriteNothing) {
   TempFolder folder;
   for (const FailureCase& c : cases) {
     UniformPage(c.width, c.height, 1, 0).save_png((folder / "in.png").c_str());
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     c.adjust(settings);
     try {
       ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
@@ -230,7 +229,7 @@ TEST(ConvertImage, AFailedSaveLeavesNoPartialFile) {
   // The page is encoded completely, then cannot take the name: a folder
   // holds it. Nothing of the attempt may stay behind.
   std::filesystem::create_directory(folder / "out.png");
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   EXPECT_THROW(ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png",
                             folder / "out.png"),
                std::exception);
@@ -245,7 +244,7 @@ TEST(ConvertImage, AFailedSaveLeavesNoPartialFile) {
 TEST(ConvertImage, ReplacesAnExistingOutputFile) {
   TempFolder folder;
   UniformPage(60, 80, 1, 0).save_png((folder / "in.png").c_str());
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   ConvertImage(settings, BuildPalette(settings.targetPixels), folder / "in.png", folder / "out.png");
   UniformPage(80, 60, 1, 0).save_png((folder / "in.png").c_str());
   settings.rotateLandscapeImages = false;
@@ -271,25 +270,25 @@ TEST(ConvertPageImage, SplitsSpreadsIntoHalvesInReadingOrder) {
   VImage spread(400, 300, 1, 1, 230);
   spread.draw_rectangle(0, 0, 199, 299, std::vector<unsigned char>{20}.data());
   spread.draw_rectangle(300, 100, 320, 200, std::vector<unsigned char>{0}.data());  // ink
-  const VImage palette = BuildPalette(ConversionSettings().targetPixels);
+  const VImage palette = BuildPalette(PageSettings().targetPixels);
   struct Case {
-    const char* spreads;
+    SpreadHandling spreads;
     bool rightToLeft;
     bool leftFirst;
     std::size_t pages;
   };
   const Case cases[] = {
-      {"split", false, true, 2},
-      {"split", true, false, 2},
-      {"both", true, false, 3},
+      {SpreadHandling::kSplit, false, true, 2},
+      {SpreadHandling::kSplit, true, false, 2},
+      {SpreadHandling::kBoth, true, false, 3},
   };
   for (const Case& c : cases) {
-    ConversionSettings settings;
+    PageSettings settings;
     settings.spreads = c.spreads;
     settings.rightToLeft = c.rightToLeft;
     const std::vector<VImage> pages = ConvertPageImage(settings, palette, spread, "spread.png");
-    ASSERT_EQ(pages.size(), c.pages) << c.spreads;
-    EXPECT_EQ(pages[0].width() > pages[1].width(), c.leftFirst) << c.spreads;
+    ASSERT_EQ(pages.size(), c.pages) << static_cast<int>(c.spreads);
+    EXPECT_EQ(pages[0].width() > pages[1].width(), c.leftFirst) << static_cast<int>(c.spreads);
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(pages[i].height(), 800) << "each half is a portrait page, not turned";
     }
@@ -300,7 +299,7 @@ TEST(ConvertPageImage, SplitsSpreadsIntoHalvesInReadingOrder) {
       EXPECT_LT(pages[2].height(), 800);
     }
   }
-  ConversionSettings rotate;
+  PageSettings rotate;
   const std::vector<VImage> whole = ConvertPageImage(rotate, palette, spread, "spread.png");
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].width(), 600);

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "engine/cimg_config.h"
-#include "engine/conversion_settings.h"
+#include "engine/page_settings.h"
 #include "tests/support/temp_folder.h"
 
 
-inline ConversionSettings DefaultSettings() {
-  ConversionSettings settings;
-  settings.numberOfThreads = 1;
+inline PageSettings DefaultSettings() {
+  PageSettings settings;
   return settings;
 }
 

@@ -20,6 +20,7 @@
 #include "engine_test_support.h"
 #include "hostile_pages.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using namespace hostile_pages;
 // output file is left after a refusal. Returns the refusal's message, or
 // nothing when the page converted.
 std::optional<std::string> ConvertOrRefuseCleanly(const std::string& input, const std::string& output,
-                                                  const ConversionSettings& settings = DefaultSettings()) {
+                                                  const PageSettings& settings = DefaultSettings()) {
   std::remove(output.c_str());
   try {
     ConvertImage(settings, BuildPalette(settings.targetPixels), input, output);
@@ -65,7 +66,7 @@ TEST(HostilePages, EachConvertsOrIsRefusedByName) {
 
 TEST(HostilePages, OddLayoutsGiveTheSamePageAsAPlainFile) {
   TempFolder folder;
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.keepColorPictures = true;  // compare the decoded samples themselves
   settings.deviceWidth = 77;
   settings.deviceHeight = 103;
@@ -119,7 +120,7 @@ TEST(HostilePages, ForgedPagesNearTheLimitStayWithinMemory) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ConversionSettings settings = DefaultSettings();
+      PageSettings settings = DefaultSettings();
       try {
         ConvertImage(settings, BuildPalette(settings.targetPixels), folder / name, folder / "out.png");
       } catch (const PageError&) {
@@ -142,7 +143,7 @@ TEST(HostilePages, TestSuitesConvertOrAreRefused) {
   TempFolder folder;
   // A small screen: the suites' pages are tiny, and enlarging every one of
   // them to 600 x 800 would test the scaling, not the decoding.
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.deviceWidth = 60;
   settings.deviceHeight = 80;
   int converted = 0, refused = 0;

@@ -1,4 +1,3 @@
-#include "engine/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

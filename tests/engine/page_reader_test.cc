@@ -17,6 +17,7 @@
 #include "engine/page_error.h"
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(ReadPage, NeverStartsAnOutsideProgram) {
     } catch (const PageError& error) {
       EXPECT_NE(std::string(error.what()).find(folder / name), std::string::npos);
     }
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     EXPECT_THROW(ConvertImage(settings, BuildPalette(settings.targetPixels), folder / name,
                               folder / "out.png"),
                  PageError);

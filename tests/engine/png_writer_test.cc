@@ -11,6 +11,7 @@
 
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 

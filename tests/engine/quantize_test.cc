@@ -9,7 +9,7 @@
 
 namespace {
 
-const VImage kDefaultPalette = BuildPalette(ConversionSettings().targetPixels);
+const VImage kDefaultPalette = BuildPalette(PageSettings().targetPixels);
 
 // CImg's own mapping, as 8-bit samples.
 VImage LibraryIndex(const VImage& page, bool dither) {

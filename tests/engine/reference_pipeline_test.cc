@@ -12,6 +12,7 @@
 #include "engine/convert_image.h"
 #include "engine_test_support.h"
 #include "tests/support/test_requirements.h"
+#include "tests/support/page_files.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool ReferenceIsColor(const VImage& page) {
 }
 
 // Runs of lines holding more dark pixels than the tolerance allows.
-Spans ReferenceSpans(const VImage& mask, int axis, const ConversionSettings& s) {
+Spans ReferenceSpans(const VImage& mask, int axis, const PageSettings& s) {
   const int lines = axis == 0 ? mask.width() : mask.height();
   const int length = axis == 0 ? mask.height() : mask.width();
   const int limit = static_cast<int>(s.detectionTolerance / 100.0 * length);
@@ -65,7 +66,7 @@ Spans ReferenceSpans(const VImage& mask, int axis, const ConversionSettings& s) 
   return tight;
 }
 
-void ReferenceRemoveBlanks(VImage& page, const ConversionSettings& s) {
+void ReferenceRemoveBlanks(VImage& page, const PageSettings& s) {
   VImage mask = page;
   const unsigned char threshold = static_cast<unsigned char>(s.pixelThreshold);
   cimg_for(mask, sample, unsigned char) *sample = *sample > threshold ? 1 : 0;
@@ -101,7 +102,7 @@ VImage ReferenceIndex(const VImage& page, const VImage& palette, bool dither) {
   return VImage(extended.get_index(palette, dither ? 1.0f : 0.0f, true)).get_rows(0, page.height() - 1);
 }
 
-VImage ReferenceConvert(const ConversionSettings& s, const VImage& palette, const VImage& loaded) {
+VImage ReferenceConvert(const PageSettings& s, const VImage& palette, const VImage& loaded) {
   VImage page = loaded;
   const bool landscape = page.width() > page.height();
   const bool colour = ReferenceIsColor(page);
@@ -125,7 +126,7 @@ VImage ReferenceConvert(const ConversionSettings& s, const VImage& palette, cons
 
 struct NamedSettings {
   std::string name;
-  ConversionSettings settings;
+  PageSettings settings;
 };
 
 // The colour settings that lead to different pipelines (keepColorPictures
@@ -133,7 +134,7 @@ struct NamedSettings {
 std::vector<NamedSettings> ColourSettings() {
   std::vector<NamedSettings> all;
   for (const int variant : {0, 1, 2, 3}) {
-    ConversionSettings s = DefaultSettings();
+    PageSettings s = DefaultSettings();
     s.dither = variant != 1;
     s.keepOriginalColors = variant == 2;
     s.keepColorPictures = variant == 3;
@@ -204,11 +205,11 @@ TEST(ReferencePipeline, GeneratedPagesUnderEveryColourSetting) {
 TEST(ReferencePipeline, OtherScalingAndBlankSettings) {
   std::vector<NamedSettings> all;
   for (int interpolation = 1; interpolation <= 6; ++interpolation) {
-    ConversionSettings s = DefaultSettings();
+    PageSettings s = DefaultSettings();
     s.imageInterpolation = interpolation;
     all.push_back({"interpolation " + std::to_string(interpolation), s});
   }
-  ConversionSettings s = DefaultSettings();
+  PageSettings s = DefaultSettings();
   s.tightness = 3;
   s.detectionTolerance = 2;
   s.pixelThreshold = 130;

@@ -10,8 +10,8 @@ namespace {
 
 VImage WhitePage(int width, int height) { return VImage(width, height, 1, 1, 255); }
 
-ConversionSettings Settings(int tolerance, int tightness, int threshold = 80) {
-  ConversionSettings settings;
+PageSettings Settings(int tolerance, int tightness, int threshold = 80) {
+  PageSettings settings;
   settings.detectionTolerance = tolerance;
   settings.tightness = tightness;
   settings.pixelThreshold = threshold;

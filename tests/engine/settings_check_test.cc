@@ -11,39 +11,39 @@ namespace {
 
 struct CheckCase {
   const char* name;
-  std::function<void(ConversionSettings&)> change;
+  std::function<void(PageSettings&)> change;
   const char* problem;  // part of the message; nullptr: usable
 };
 
 // Settings no reader lets in can still be made by code; a run refuses them
 // before its first page rather than write every page as one gray.
-TEST(CheckConversionSettings, RefusesGrayTablesThatWouldMakeSolidPages) {
+TEST(CheckPageSettings, RefusesGrayTablesThatWouldMakeSolidPages) {
   const CheckCase cases[] = {
-      {"the defaults", [](ConversionSettings&) {}, nullptr},
-      {"two levels", [](ConversionSettings& s) { s.targetPixels = {0, 255}; }, nullptr},
-      {"empty", [](ConversionSettings& s) { s.targetPixels.clear(); }, "is empty"},
-      {"one level", [](ConversionSettings& s) { s.targetPixels = {0}; }, "one level only"},
-      {"one level thrice", [](ConversionSettings& s) { s.targetPixels = {0, 0, 0}; },
+      {"the defaults", [](PageSettings&) {}, nullptr},
+      {"two levels", [](PageSettings& s) { s.targetPixels = {0, 255}; }, nullptr},
+      {"empty", [](PageSettings& s) { s.targetPixels.clear(); }, "is empty"},
+      {"one level", [](PageSettings& s) { s.targetPixels = {0}; }, "one level only"},
+      {"one level thrice", [](PageSettings& s) { s.targetPixels = {0, 0, 0}; },
        "one level only"},
-      {"one level by its low 8 bits", [](ConversionSettings& s) { s.targetPixels = {17, 273}; },
+      {"one level by its low 8 bits", [](PageSettings& s) { s.targetPixels = {17, 273}; },
        "one level only"},
       {"one level, colours kept",
-       [](ConversionSettings& s) {
+       [](PageSettings& s) {
          s.targetPixels = {0};
          s.keepOriginalColors = true;
        },
        nullptr},
       {"empty, colour pictures kept",
-       [](ConversionSettings& s) {
+       [](PageSettings& s) {
          s.targetPixels.clear();
          s.keepColorPictures = true;
        },
        nullptr},
   };
   for (const CheckCase& c : cases) {
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     c.change(settings);
-    const auto problem = CheckConversionSettings(settings);
+    const auto problem = CheckPageSettings(settings);
     if (!c.problem) {
       EXPECT_EQ(problem, std::nullopt) << c.name;
     } else {

@@ -13,6 +13,7 @@
 #include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"
 #include "engine_test_support.h"
+#include "tests/support/page_files.h"
 #include "tests/support/test_requirements.h"
 
 namespace {
@@ -460,7 +461,7 @@ TEST(TolerantTrim, PagesOfAFewPixelsAreJudgedWithinThePage) {
 TEST(TolerantTrim, TightnessTrimsTheRunsAsExactRemovalDoes) {
   VImage page(300, 300, 1, 1, 255);
   page.draw_rectangle(50, 50, 249, 249, &kInk);
-  ConversionSettings settings = DefaultSettings();
+  PageSettings settings = DefaultSettings();
   settings.tightness = 4;
   const TrimSpans spans = FindTolerantSpans(page, settings);
   ASSERT_EQ(spans.columns.size(), 1u);

@@ -38,9 +38,9 @@ VImage YellowedPage() {
   return page;
 }
 
-ConversionSettings LevelsOn() {
-  ConversionSettings settings = DefaultSettings();
-  settings.levels = "auto";
+PageSettings LevelsOn() {
+  PageSettings settings = DefaultSettings();
+  settings.levels = LevelsMode::kAuto;
   settings.removeBlanks = 0;
   return settings;
 }
@@ -58,7 +58,7 @@ double ShareAt(const VImage& source, const VImage& output, int low, int high, in
   return in_class ? static_cast<double>(at_level) / in_class : 0;
 }
 
-VImage ConvertUnscaled(ConversionSettings settings, const VImage& page) {
+VImage ConvertUnscaled(PageSettings settings, const VImage& page) {
   settings.deviceWidth = page.width();
   settings.deviceHeight = page.height();
   settings.rotateLandscapeImages = false;
@@ -81,7 +81,7 @@ TEST(AutoLevels, YellowedPaperBecomesWhiteAndInkBlackWhileArtStaysGray) {
   EXPECT_GT(static_cast<double>(art_gray) / art, 0.95);
 
   // The default keeps the page's own paper: gray on e-ink.
-  ConversionSettings defaults = DefaultSettings();
+  PageSettings defaults = DefaultSettings();
   defaults.removeBlanks = 0;
   const VImage plain = ConvertUnscaled(defaults, page);
   EXPECT_LT(ShareAt(page, plain, 195, 205, 255), 0.01);
@@ -98,14 +98,14 @@ TEST(AutoLevels, AColourPagesGrayReachesBlackAndWhite) {
   page.draw_rectangle(40, 40, 260, 150, std::vector<unsigned char>{200, 40, 40}.data());
   page.draw_rectangle(40, 250, 260, 360, std::vector<unsigned char>{40, 90, 200}.data());
   for (const bool quantize : {false, true}) {
-    ConversionSettings settings = LevelsOn();
+    PageSettings settings = LevelsOn();
     settings.keepOriginalColors = !quantize;
     const VImage output = ConvertUnscaled(settings, page);
     EXPECT_EQ(output.min(), 0) << quantize;
     EXPECT_EQ(output.max(), 255) << quantize;
   }
   // The default's colour luma never reaches either end.
-  ConversionSettings defaults = DefaultSettings();
+  PageSettings defaults = DefaultSettings();
   defaults.removeBlanks = 0;
   const VImage plain = ConvertUnscaled(defaults, page);
   EXPECT_GT(plain.min(), 0);
@@ -129,7 +129,7 @@ TEST(AutoLevels, PagesWithoutPaperAreLeftAsTheyAre) {
   cases.push_back({"dark cover", dark_cover});
   for (const Case& c : cases) {
     EXPECT_FALSE(FindLevelPoints(HistogramOf(c.page))) << c.what;
-    ConversionSettings settings = LevelsOn();
+    PageSettings settings = LevelsOn();
     settings.keepOriginalColors = true;
     EXPECT_EQ(ConvertUnscaled(settings, c.page), c.page) << c.what;
   }
@@ -192,15 +192,15 @@ TEST(AutoLevels, ThinStrokesScaledDownStillReachBlack) {
     for (int x = 100; x < 1100; x += 9) page.draw_rectangle(x, y, x + 1, y + 7, &ink);  // strokes 2 px wide
   }
   // A third of the scan's size: each stroke covers two thirds of a pixel.
-  ConversionSettings settings = LevelsOn();
+  PageSettings settings = LevelsOn();
   settings.deviceWidth = 400;
   settings.deviceHeight = 534;
   settings.keepOriginalColors = true;
   const VImage shown = ConvertPageImage(settings, BuildPalette(settings.targetPixels), page, "page.png").front();
   ASSERT_EQ(shown.width(), 400);
   // The darkest 2 % of the page as the screen shows it without levels.
-  ConversionSettings plain = settings;
-  plain.levels = "off";
+  PageSettings plain = settings;
+  plain.levels = LevelsMode::kOff;
   const VImage reference = ConvertPageImage(plain, BuildPalette(plain.targetPixels), page, "page.png").front();
   std::vector<unsigned char> sorted(reference.begin(), reference.end());
   std::sort(sorted.begin(), sorted.end());
@@ -246,7 +246,7 @@ TEST(Gamma, IsAppliedBeforeTheGrayLevelsAreChosen) {
   // A page of 136 (one of the 16 levels): gamma 2.2 lightens it, 0.5 darkens it.
   const VImage page(60, 80, 1, 1, 136);
   for (const double gamma : {0.5, 1.0, 2.2}) {
-    ConversionSettings settings = DefaultSettings();
+    PageSettings settings = DefaultSettings();
     settings.gamma = gamma;
     settings.removeBlanks = 0;
     const double mean = ConvertUnscaled(settings, page).mean();

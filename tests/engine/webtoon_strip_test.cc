@@ -45,10 +45,7 @@ std::vector<VImage> Cut(const std::vector<VImage>& pages, int deviceWidth, int d
     const std::vector<unsigned char> png = EncodePngPage(pages[i]);
     strip.AddPage(static_cast<int>(i), "p" + std::to_string(i) + ".png", png.data(), png.size());
   }
-  std::vector<VImage> cut;
-  for (const auto& png : strip.Cut(deviceWidth, deviceHeight, 6)) {
-    cut.push_back(DecodePageBytes("cut.png", png.data(), png.size()).image);
-  }
+  std::vector<VImage> cut = strip.Cut(deviceWidth, deviceHeight, 6);
   if (error) *error = strip.Error();
   return cut;
 }
@@ -161,10 +158,7 @@ TEST(WebtoonStrip, LeavesOutAPageThatIsNoImageAndJoinsTheRest) {
   EXPECT_TRUE(withHole.AddPage(2, "p2.png", last.data(), last.size()));
   EXPECT_TRUE(withHole.AddPage(1, "p1.png", broken.data(), broken.size()));
   EXPECT_TRUE(withHole.AddPage(0, "p0.png", first.data(), first.size()));
-  std::vector<VImage> cut;
-  for (const auto& png : withHole.Cut(60, 80, 6)) {
-    cut.push_back(DecodePageBytes("cut.png", png.data(), png.size()).image);
-  }
+  const std::vector<VImage> cut = withHole.Cut(60, 80, 6);
   EXPECT_FALSE(withHole.Error()) << *withHole.Error();
   ASSERT_EQ(cut.size(), alone.size());
   for (std::size_t i = 0; i < cut.size(); ++i) EXPECT_TRUE(cut[i] == alone[i]) << i;

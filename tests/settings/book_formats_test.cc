@@ -64,14 +64,16 @@ TEST(BookFormats, ABookFileIsOfTheFormatWhoseExtensionItEndsInTheLongest) {
   EXPECT_EQ(BookOutputName("Vol 1", BookFormat::kFolder), "Vol 1");
 }
 
-TEST(BookFormats, TheSettingTakesAutoAndTheTableIdsAndNamesThemWhenRefused) {
+TEST(BookFormats, TheSettingTakesAutoAndTheTableIdsAndWritesTheWordItRead) {
   EXPECT_EQ(FormatChoicesText("or"), "auto, folder, cbz, epub, kepub, azw3, mobi or pdf");
-  EXPECT_EQ(CheckFormatSetting("auto"), std::nullopt);
-  for (const BookFormatRow& row : BookFormats()) EXPECT_EQ(CheckFormatSetting(row.id), std::nullopt);
+  EXPECT_EQ(ParseFormatSetting("auto"), std::optional<FormatSetting>(kAutoFormatSetting));
+  EXPECT_STREQ(FormatSettingWord(kAutoFormatSetting), "auto");
+  for (const BookFormatRow& row : BookFormats()) {
+    EXPECT_EQ(ParseFormatSetting(row.id), std::optional<FormatSetting>(row.format)) << row.id;
+    EXPECT_STREQ(FormatSettingWord(row.format), row.id);
+  }
   for (const char* refused : {"lit", "", "Auto", "cbz "}) {
-    EXPECT_EQ(CheckFormatSetting(refused),
-              "format \"" + std::string(refused) +
-                  "\" is none of auto, folder, cbz, epub, kepub, azw3, mobi and pdf");
+    EXPECT_EQ(ParseFormatSetting(refused), std::nullopt) << '"' << refused << '"';
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 
 namespace {
 

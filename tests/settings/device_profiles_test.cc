@@ -118,9 +118,9 @@ TEST(DeviceProfiles, AutoFormatFollowsTheDeviceAndOtherFormatsStay) {
   };
   for (const auto& c : cases) {
     ConversionSettings settings;
-    settings.format = c.format;
+    settings.format = *ParseFormatSetting(c.format);
     settings.device = c.device;
-    EXPECT_EQ(EffectiveFormat(settings), c.expected) << c.format << " on \"" << c.device << '"';
+    EXPECT_STREQ(BookFormatRowOf(EffectiveFormat(settings)).id, c.expected) << c.format << " on \"" << c.device << '"';
   }
 }
 
@@ -128,10 +128,10 @@ TEST(DeviceProfiles, OutputFormatTakesAutoAndKeepsItAsSaid) {
   ConversionSettings settings;
   ASSERT_EQ(ApplySettingOverride(settings, "output.device", "kobo-elipsa-2e"), std::nullopt);
   ASSERT_EQ(ApplySettingOverride(settings, "output.format", "auto"), std::nullopt);
-  EXPECT_EQ(settings.format, "auto");
-  EXPECT_EQ(EffectiveFormat(settings), "kepub");
+  EXPECT_EQ(settings.format, kAutoFormatSetting);
+  EXPECT_EQ(EffectiveFormat(settings), BookFormat::kKepub);
   EXPECT_NE(ApplySettingOverride(settings, "output.format", "Auto"), std::nullopt);
-  EXPECT_EQ(settings.format, "auto");
+  EXPECT_EQ(settings.format, kAutoFormatSetting);
 }
 
 TEST(DeviceProfiles, ListHasOneAlignedLinePerProfile) {

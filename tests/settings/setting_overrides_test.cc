@@ -4,10 +4,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/book_formats.h"
+#include "settings/conversion_settings.h"
 #include "settings/device_profiles.h"
 #include "settings_test_support.h"
 
@@ -40,11 +43,11 @@ TEST(ApplySettingOverride, SetsTheFieldOfTheNamedKeyAsTheFileWouldReadIt) {
       {"ImageProcessing.dither", "false", [](ConversionSettings& s) { s.dither = false; }},
       {"Color.targetPixels", "ff, 00,80", [](ConversionSettings& s) { s.targetPixels = {0, 128, 255}; }},
       {"output.crusherOptions", " -brute ", [](ConversionSettings& s) { s.crusherOptions = " -brute "; }},
-      {"output.format", "kepub", [](ConversionSettings& s) { s.format = "kepub"; }},
-      {"ImageProcessing.spreads", "split", [](ConversionSettings& s) { s.spreads = "split"; }},
+      {"output.format", "kepub", [](ConversionSettings& s) { s.format = BookFormat::kKepub; }},
+      {"ImageProcessing.spreads", "split", [](ConversionSettings& s) { s.spreads = SpreadHandling::kSplit; }},
       {"output.pngBitDepth", "4", [](ConversionSettings& s) { s.pngBitDepth = 4; }},
-      {"ImageProcessing.levels", "auto", [](ConversionSettings& s) { s.levels = "auto"; }},
-      {"ImageProcessing.trim", "tolerant", [](ConversionSettings& s) { s.trim = "tolerant"; }},
+      {"ImageProcessing.levels", "auto", [](ConversionSettings& s) { s.levels = LevelsMode::kAuto; }},
+      {"ImageProcessing.trim", "tolerant", [](ConversionSettings& s) { s.trim = TrimMode::kTolerant; }},
       {"ImageProcessing.webtoon", "true", [](ConversionSettings& s) { s.webtoon = true; }},
       {"ImageProcessing.gamma", "2.2", [](ConversionSettings& s) { s.gamma = 2.2; }},
       {"ImageProcessing.gamma", "0.1", [](ConversionSettings& s) { s.gamma = 0.1; }},
@@ -203,6 +206,27 @@ TEST(SettingValues, ListsEveryKeyInFileOrderWithTheirFileValues) {
   EXPECT_EQ(values[27], std::make_pair(std::string("ImageProcessing.webtoon"), std::string("false")));
   EXPECT_EQ(values.back(), std::make_pair(std::string("output.kindleBookType"),
                                           std::string("PDOC")));
+}
+
+// Every word of every choice is read into its value and written back as it
+// was read, so a saved file keeps the words its user wrote, byte for byte.
+TEST(SettingValues, EveryChoiceWordIsWrittenBackAsItWasRead) {
+  std::vector<std::pair<std::string, std::string>> words = {{"output.format", "auto"}};
+  for (const BookFormatRow& row : BookFormats()) words.emplace_back("output.format", row.id);
+  for (const char* word : {"rotate", "split", "both"}) {
+    words.emplace_back("ImageProcessing.spreads", word);
+  }
+  for (const char* word : {"off", "auto"}) words.emplace_back("ImageProcessing.levels", word);
+  for (const char* word : {"exact", "tolerant"}) words.emplace_back("ImageProcessing.trim", word);
+  for (const auto& [path, word] : words) {
+    ConversionSettings settings;
+    ASSERT_EQ(ApplySettingOverride(settings, path, word), std::nullopt) << path << "=" << word;
+    const auto values = SettingValues(settings);
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&path = path](const auto& value) { return value.first == path; });
+    ASSERT_NE(found, values.end()) << path;
+    EXPECT_EQ(found->second, word) << path;
+  }
 }
 
 }  // namespace

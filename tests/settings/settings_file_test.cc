@@ -1,6 +1,9 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings_test_support.h"
+#include "../support/faulty_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +155,17 @@ TEST_F(SettingsFileTest, LoadTakesConvertibleValuesOfKnownKeysOnly) {
          s.deviceHeight = 1200;
          s.crusherOptions = "-rem gAMA";
        }},
+      {"choice words, each read once into its value",
+       "[output]\nformat=auto\n[ImageProcessing]\nspreads=split\nlevels=off\ntrim=exact\n",
+       [](ConversionSettings& s) {
+         s.format = kAutoFormatSetting;
+         s.spreads = SpreadHandling::kSplit;
+         s.levels = LevelsMode::kOff;
+         s.trim = TrimMode::kExact;
+       }},
+      {"words that are none of their choice's keep the value",
+       "[output]\nformat=lit\n[ImageProcessing]\nspreads=fold\nlevels=on\ntrim=Tolerant\n",
+       [](ConversionSettings&) {}},
       {"empty text", "[output]\ncrusherOptions=\n",
        [](ConversionSettings& s) { s.crusherOptions = ""; }},
       {"names compared with case",
@@ -193,7 +208,7 @@ TEST_F(SettingsFileTest, StrictLoadListsEveryValueItDoesNotTake) {
        {},
        [](ConversionSettings& s) {
          s.deviceWidth = 1000;
-         s.format = "cbz";
+         s.format = BookFormat::kCbz;
          s.targetPixels = {0, 255};
        }},
       {"overflow and words", "[output]\ndeviceWidth=99999999999\nusePngcrush=yes\ndeviceHeight=900\n",
@@ -406,12 +421,58 @@ TEST_F(SettingsFileTest, FailedSaveIsReportedAndLeavesWhatWasThere) {
   EXPECT_EQ(SaveSettingsFile(ConversionSettings(), folder), folder + ": cannot open file");
   EXPECT_EQ(ReadBytes(folder + "/inside"), "kept");
 
-  // The new text cannot be staged: the old file must survive untouched.
+  // The new text cannot be staged: AFailedWriteLeavesTheOldFileWholeAndNothingBeside.
+}
+
+// Whatever the user keeps beside the settings file, under the name an
+// earlier save staged its text under too, is never opened, let alone
+// overwritten or removed.
+TEST_F(SettingsFileTest, SaveLeavesAUsersFilesOfNearNamesAlone) {
   const std::string file = PathOf("defaults.ini");
-  WriteBytes(file, "[output]\ndeviceHeight=1200\n");
-  fs::create_directory(file + ".new");
-  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), file), file + ": cannot open file");
-  EXPECT_EQ(ReadBytes(file), "[output]\ndeviceHeight=1200\n");
+  WriteBytes(file, "old");
+  WriteBytes(file + ".new", "the user's");
+  fs::create_directory(file + ".new-folder");
+
+  EXPECT_EQ(SaveSettingsFile(ConversionSettings(), file), std::nullopt);
+  EXPECT_EQ(ReadBytes(file), kDefaultFile);
+  EXPECT_EQ(ReadBytes(file + ".new"), "the user's");
+  EXPECT_TRUE(fs::is_directory(file + ".new-folder"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PathOf(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"defaults.ini", "defaults.ini.new",
+                                             "defaults.ini.new-folder"}));
+}
+
+// A disk that fails at any step of the save leaves the old file whole and
+// no staged text behind.
+TEST_F(SettingsFileTest, AFailedWriteLeavesTheOldFileWholeAndNothingBeside) {
+  struct Case {
+    FaultyDisk::Call call;
+    int nth;
+    int error;
+  };
+  const Case cases[] = {
+      {FaultyDisk::Call::kWrite, 1, EACCES},  // the fresh file cannot be made
+      {FaultyDisk::Call::kWrite, 2, ENOSPC},  // its text does not fit
+      {FaultyDisk::Call::kWrite, 2, EIO},
+      {FaultyDisk::Call::kSync, 1, EIO},
+      {FaultyDisk::Call::kRename, 1, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " #" + std::to_string(c.nth));
+    const std::string file = PathOf("defaults.ini");
+    WriteBytes(file, "[output]\ndeviceHeight=1200\n");
+    FaultyDisk disk(FaultyDisk::Fault(c.call, c.nth, c.error));
+    const std::optional<std::string> problem = SaveSettingsFile(disk, ChangedSettings(), file);
+    EXPECT_TRUE(disk.Fired());
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->rfind(file + ": ", 0), 0u) << *problem;
+    EXPECT_EQ(ReadBytes(file), "[output]\ndeviceHeight=1200\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("")), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheFileBehindALinkAndKeepsItsPermissions) {

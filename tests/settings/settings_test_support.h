@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/conversion_settings.h"
+#include "settings/conversion_settings.h"
 #include "settings/setting_overrides.h"
 
 // Field by field, so that a key wired to the wrong field shows up.
@@ -58,14 +58,14 @@ inline ConversionSettings ChangedSettings() {
   s.numberOfThreads = 4;
   s.removeBlanks = 0;
   s.allImageTypes = true;
-  s.format = "epub";
+  s.format = BookFormat::kEpub;
   s.device = "kobo-clara-2e";
   s.pngBitDepth = 4;
-  s.spreads = "both";
+  s.spreads = SpreadHandling::kBoth;
   s.rightToLeft = true;
-  s.levels = "auto";
+  s.levels = LevelsMode::kAuto;
   s.gamma = 1.8;
-  s.trim = "tolerant";
+  s.trim = TrimMode::kTolerant;
   s.webtoon = true;
   s.kindleBookType = "EBOK";
   return s;

@@ -8,8 +8,8 @@
 #include "archive_test_support.h"
 #include "engine/page_reader.h"
 #include "source/archive_name.h"
-#include "source/pdf_book.h"
 #include "source/page_source.h"
+#include "source/pdf_source.h"
 
 namespace {
 
@@ -59,9 +59,12 @@ TEST(PdfSource, SingleImagePagesComeOutAsTheImagesThatWentIn) {
     const std::vector<unsigned char> original = ReadData(expected[i].file);
     if (pages[i].entry.substr(pages[i].entry.size() - 4) == ".jpg") {
       EXPECT_EQ(pages[i].bytes, original);
+      EXPECT_TRUE(pages[i].image.is_empty());
     } else {
+      // Decoded by qpdf, the pixels go on as they are: no PNG in between.
+      EXPECT_TRUE(pages[i].bytes.empty());
       const VImage want = Decode(expected[i].file, original);
-      const VImage got = Decode(pages[i].entry, pages[i].bytes);
+      const VImage& got = pages[i].image;
       ASSERT_EQ(got.width(), want.width());
       ASSERT_EQ(got.height(), want.height());
       ASSERT_EQ(got.spectrum(), want.spectrum());
@@ -94,14 +97,16 @@ TEST(PdfSource, OtherPagesAreRenderedToCoverTheScreen) {
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_FALSE(pages[0].error) << *pages[0].error;
     EXPECT_EQ(pages[0].entry, "page-0001.png");
-    const VImage image = Decode(pages[0].entry, pages[0].bytes);
+    EXPECT_TRUE(pages[0].bytes.empty());
+    const VImage& image = pages[0].image;
+    EXPECT_EQ(image.spectrum(), 3);
     EXPECT_NEAR(image.width(), c.width, 1);
     EXPECT_NEAR(image.height(), c.height, 1);
   }
   // The vector page's black box (30..150 x 40..240 points, from the bottom
   // left) is where it is drawn.
   const PageSource vector = PageSource::ForPdf(TestDataFile("vector-page.pdf"), {600, 800});
-  const VImage page = Decode("page.png", FeedAll(vector).at(0).bytes);
+  const VImage page = FeedAll(vector).at(0).image;
   EXPECT_EQ(page(100, 500, 0, 0), 0);
   EXPECT_EQ(page(10, 10, 0, 0), 255);
 }
@@ -151,6 +156,7 @@ TEST(PdfSource, ADamagedPdfFailsWithQpdfsWords) {
       }
       ASSERT_TRUE(page.error);
       EXPECT_TRUE(page.bytes.empty());
+      EXPECT_TRUE(page.image.is_empty());
       EXPECT_NE(page.error->find("damaged.pdf"), std::string::npos) << *page.error;
     }
   }

@@ -35,7 +35,7 @@ TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder)
   WriteFile(temp / "book/ComicInfo.xml", kComicInfo);
   WriteFile(temp / "book.cbz",
             ArchiveBytes("zip", {{"p2.png", second}, {"ComicInfo.xml", kComicInfo}, {"p1.png", first}}));
-  ConversionSettings settings;  // 600 x 800: pages of 60 x 80
+  PageSettings settings;  // 600 x 800: pages of 60 x 80
   std::vector<std::vector<SourcePage>> fed;
   for (const PageSource& book :
        {PageSource::ForFolder(temp / "book", false), PageSource::ForArchive(temp / "book.cbz")}) {
@@ -56,10 +56,12 @@ TEST(WebtoonSource, CutsAFoldersAndAnArchivesPagesIntoScreenPagesInReadingOrder)
     EXPECT_EQ(pages[i].position, static_cast<int>(i));
     EXPECT_EQ(pages[i].entry, "strip-000" + std::to_string(i + 1) + ".png");
     EXPECT_FALSE(pages[i].error);
-    const VImage page = DecodePageBytes(pages[i].entry, pages[i].bytes.data(), pages[i].bytes.size()).image;
+    // Cut from the decoded strip, the page reaches the converter decoded.
+    EXPECT_TRUE(pages[i].bytes.empty());
+    const VImage& page = pages[i].image;
     EXPECT_EQ(page.width(), 60);
     EXPECT_EQ(page.height(), 80);
-    EXPECT_EQ(pages[i].bytes, fed.back()[i].bytes) << i;
+    EXPECT_TRUE(pages[i].image == fed.back()[i].image) << i;
   }
 }
 
@@ -74,7 +76,7 @@ TEST(WebtoonSource, APageThatCannotBeReadIsLeftOutAndNamedAndTheRestIsCut) {
   WriteFile(temp / "alone/p1.png", first);
   WriteFile(temp / "alone/p3.png", last);
   const std::vector<SourcePage> alone =
-      FeedAll(*PageSource::ForFolder(temp / "alone", false).AsWebtoon(ConversionSettings()));
+      FeedAll(*PageSource::ForFolder(temp / "alone", false).AsWebtoon(PageSettings()));
   ASSERT_FALSE(alone.empty());
 
   struct Case {
@@ -110,7 +112,7 @@ TEST(WebtoonSource, APageThatCannotBeReadIsLeftOutAndNamedAndTheRestIsCut) {
                                                                   : PageSource::ForArchive(c.book);
     ASSERT_EQ(book.PageCount(), 3);
     c.afterListing();
-    const PageSource cut = *book.AsWebtoon(ConversionSettings());
+    const PageSource cut = *book.AsWebtoon(PageSettings());
     ASSERT_FALSE(cut.Error()) << *cut.Error();
     ASSERT_EQ(cut.PagesLeftOut().size(), 1u);
     EXPECT_EQ(cut.PagesLeftOut()[0].name, c.name);
@@ -119,13 +121,16 @@ TEST(WebtoonSource, APageThatCannotBeReadIsLeftOutAndNamedAndTheRestIsCut) {
         << "named apart: " << cut.PagesLeftOut()[0].reason;
     const std::vector<SourcePage> pages = FeedAll(cut);
     ASSERT_EQ(pages.size(), alone.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].bytes, alone[i].bytes) << i;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      ASSERT_FALSE(pages[i].image.is_empty()) << i;
+      EXPECT_TRUE(pages[i].image == alone[i].image) << i;
+    }
   }
 
   std::filesystem::create_directories(temp / "none");
   WriteFile(temp / "none/p1.png", "not a page");
   WriteFile(temp / "none/p2.png", "nor this");
-  const PageSource none = *PageSource::ForFolder(temp / "none", false).AsWebtoon(ConversionSettings());
+  const PageSource none = *PageSource::ForFolder(temp / "none", false).AsWebtoon(PageSettings());
   ASSERT_TRUE(none.Error());
   EXPECT_NE(none.Error()->find("p1.png"), std::string::npos) << *none.Error();
   EXPECT_EQ(none.PageCount(), 0);
@@ -136,7 +141,7 @@ TEST(WebtoonSource, AFolderWithoutPagesStaysABookOfNoPagesAndNoError) {
   TempFolder temp;
   std::filesystem::create_directories(temp / "tree/book");
   WriteFile(temp / "tree/book/p1.png", StripPage(100, 100));
-  const std::optional<PageSource> cut = PageSource::ForFolder(temp / "tree", false).AsWebtoon(ConversionSettings());
+  const std::optional<PageSource> cut = PageSource::ForFolder(temp / "tree", false).AsWebtoon(PageSettings());
   ASSERT_TRUE(cut);
   EXPECT_FALSE(cut->Error()) << *cut->Error();
   EXPECT_EQ(cut->PageCount(), 0);
@@ -150,12 +155,12 @@ TEST(WebtoonSource, AStopOnTheWayGivesNothing) {
   for (int k = 1; k <= 3; ++k) WriteFile(temp / ("book/p" + std::to_string(k) + ".png"), StripPage(150, 100));
   const PageSource book = PageSource::ForFolder(temp / "book", false);
   int asked = 0;
-  ASSERT_TRUE(book.AsWebtoon(ConversionSettings(), [&asked] { return ++asked > 1000; }));
+  ASSERT_TRUE(book.AsWebtoon(PageSettings(), [&asked] { return ++asked > 1000; }));
   const int questions = asked;  // every page read and cut, and once after
   ASSERT_GT(questions, 4);
   for (int stopAt = 1; stopAt <= questions; ++stopAt) {
     asked = 0;
-    EXPECT_FALSE(book.AsWebtoon(ConversionSettings(), [&] { return ++asked >= stopAt; })) << stopAt;
+    EXPECT_FALSE(book.AsWebtoon(PageSettings(), [&] { return ++asked >= stopAt; })) << stopAt;
     EXPECT_EQ(asked, stopAt) << "asked on after the stop";
   }
 }

@@ -20,7 +20,8 @@
 // many fault points a conversion has.
 class FaultyDisk final : public Disk {
  public:
-  enum class Call { kWrite, kSync, kRename, kMakeFolder, kRemove, kCount };
+  // kRead: a read of a file made by Open (a book's pages, archives, PDFs).
+  enum class Call { kWrite, kSync, kRename, kMakeFolder, kRemove, kRead, kCount };
 
   struct Fault {
     Fault() = default;
@@ -36,8 +37,8 @@ class FaultyDisk final : public Disk {
     // as a crash or a power cut would end it: for a forked child.
     bool crash = false;
     // Not empty: only calls on paths holding this text count (a file's
-    // writes and syncs go by the path it was created at; a rename by where
-    // it moves from).
+    // writes and syncs go by the path it was created at, its reads by the
+    // path it was opened at; a rename by where it moves from).
     std::string where;
   };
 
@@ -67,6 +68,12 @@ class FaultyDisk final : public Disk {
   int Stat(const std::string& path, DiskEntry& entry) override { return m_disk.Stat(path, entry); }
   int ReadStream(const std::string& path, const Take& take) override {
     return m_disk.ReadStream(path, take);
+  }
+  int Open(const std::string& path, std::unique_ptr<ReadableFile>& file) override {
+    std::unique_ptr<ReadableFile> real;
+    if (const int error = m_disk.Open(path, real)) return error;
+    file = std::make_unique<Readable>(*this, std::move(real), path);
+    return 0;
   }
   int List(const std::string& folder, std::vector<std::string>& names) override {
     return m_disk.List(folder, names);
@@ -155,6 +162,23 @@ class FaultyDisk final : public Disk {
    private:
     FaultyDisk& m_disk;
     std::unique_ptr<WritableFile> m_real;
+    std::string m_path;
+  };
+
+  class Readable final : public ReadableFile {
+   public:
+    Readable(FaultyDisk& disk, std::unique_ptr<ReadableFile> real, std::string path)
+        : m_disk(disk), m_real(std::move(real)), m_path(std::move(path)) {}
+    std::uint64_t Size() const override { return m_real->Size(); }
+    int ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) override {
+      got = 0;
+      if (const int error = m_disk.Count(Call::kRead, m_path)) return error;
+      return m_real->ReadAt(offset, data, size, got);
+    }
+
+   private:
+    FaultyDisk& m_disk;
+    std::unique_ptr<ReadableFile> m_real;
     std::string m_path;
   };
 

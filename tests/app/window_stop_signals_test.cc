@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "main_window_test_support.h"
-#include "platform/stop_signals.h"
+#include "platform/window_stop_signals.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ void (*HandlerOf(int signalNumber))(int) {
 
 }  // namespace
 
-TEST(StopSignals, EachSignalReachesTheWindowThreadAndTheOldHandlersComeBack) {
+TEST(WindowStopSignals, EachSignalReachesTheWindowThreadAndTheOldHandlersComeBack) {
   void (*const before)(int) = HandlerOf(SIGTERM);
   std::vector<int> counts;
   std::vector<std::thread::id> threads;
   {
-    StopSignals watching([&](int count) {
+    WindowStopSignals watching([&](int count) {
       counts.push_back(count);
       threads.push_back(std::this_thread::get_id());
     });
@@ -38,7 +38,7 @@ TEST(StopSignals, EachSignalReachesTheWindowThreadAndTheOldHandlersComeBack) {
   StopSignalPipe again;  // the first one is gone
 }
 
-TEST(StopSignals, ASecondSignalEndsTheProcessEvenWhenNobodyListens) {
+TEST(WindowStopSignals, ASecondSignalEndsTheProcessEvenWhenNobodyListens) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -1,16 +1,18 @@
-#ifndef VELLORA_SOURCE_PDF_BOOK_H
-#define VELLORA_SOURCE_PDF_BOOK_H
+#ifndef VELLORA_SOURCE_PDF_SOURCE_H
+#define VELLORA_SOURCE_PDF_SOURCE_H
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/cimg_config.h"
 #include "source/pdf_input.h"
 #include "source/pdf_render.h"
 
 class QPDF;
 class QPDFPageObjectHelper;
+class PdfFileSource;
 
 // A PDF as a book: its pages in the PDF's own order. qpdf reads the file's
 // structure and hands over single-image pages untouched
@@ -37,9 +39,12 @@ PdfListing ListPdf(const PdfInput& input);
 // what its bytes are ("page-0001.jpg", "page-0012.png").
 std::string PdfPageEntry(int index, const std::string& extension);
 
+// A JPEG comes as its bytes; a lossless image or a rendering as its pixels,
+// already decoded (a PNG of them would only be decoded again).
 struct PdfPage {
   std::string entry;
   std::vector<unsigned char> bytes;
+  VImage image;
   std::optional<std::string> error;  // qpdf's or poppler's words, or a limit's
 };
 
@@ -54,11 +59,16 @@ class PdfPageReader {
   const std::optional<std::string>& Error() const { return m_error; }
   int PageCount() const;
 
-  // Page `index`: its single image as stored, or its rendering as a PNG.
+  // Page `index`: its single image as stored (a JPEG) or as decoded, or its
+  // rendering. Once a read of the file has failed, this page and every
+  // later one fail with the disk's words: what qpdf read around it is not
+  // the page.
   // Throws nothing but std::bad_alloc.
   PdfPage Read(int index);
 
  private:
+  PdfPage ReadPage(int index);
+  std::shared_ptr<PdfFileSource> m_file;  // null for a PDF in memory
   std::unique_ptr<QPDF> m_qpdf;
   std::vector<QPDFPageObjectHelper> m_pages;
   PdfRenderer m_renderer;

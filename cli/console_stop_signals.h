@@ -1,5 +1,5 @@
-#ifndef VELLORA_CLI_STOP_SIGNALS_H
-#define VELLORA_CLI_STOP_SIGNALS_H
+#ifndef VELLORA_CLI_CONSOLE_STOP_SIGNALS_H
+#define VELLORA_CLI_CONSOLE_STOP_SIGNALS_H
 
 #include <csignal>
 
@@ -18,14 +18,14 @@
 // SIGPIPE is ignored: a closed pipe on standard output is a write error that
 // the program notices and answers as a stop, not a death that leaves the
 // run's staging folder and pngcrush children behind.
-class StopSignals {
+class ConsoleStopSignals {
  public:
   // Call first thing in main, before any file is opened. Throws
   // std::runtime_error when the pipe cannot be made.
-  StopSignals();
-  ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
+  ConsoleStopSignals();
+  ~ConsoleStopSignals();
+  ConsoleStopSignals(const ConsoleStopSignals&) = delete;
+  ConsoleStopSignals& operator=(const ConsoleStopSignals&) = delete;
 
   // Readable while a stop signal is pending.
   int Fd() const { return m_pipe.ReadFd(); }
@@ -62,6 +62,6 @@ enum class FdWait { kReady, kStopSignal, kTimedOut };
 // Waits up to `milliseconds` (-1: for ever) until `fd` has one of `events`
 // (poll's, an error or hang-up counting as ready) or a stop signal is
 // pending (left pending for the caller to Take).
-FdWait WaitForFdOrStop(const StopSignals& signals, int fd, short events, int milliseconds);
+FdWait WaitForFdOrStop(const ConsoleStopSignals& signals, int fd, short events, int milliseconds);
 
 #endif

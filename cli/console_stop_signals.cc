@@ -1,4 +1,4 @@
-#include "cli/stop_signals.h"
+#include "cli/console_stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,15 +18,15 @@ int PollRetrying(pollfd* fds, nfds_t count, int milliseconds) {
 
 }  // namespace
 
-StopSignals::StopSignals() : m_pipe({SIGINT, SIGTERM, SIGHUP}) {
+ConsoleStopSignals::ConsoleStopSignals() : m_pipe({SIGINT, SIGTERM, SIGHUP}) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-StopSignals::~StopSignals() = default;
+ConsoleStopSignals::~ConsoleStopSignals() = default;
 
-int StopSignals::Take() { return m_pipe.TakeOne(); }
+int ConsoleStopSignals::Take() { return m_pipe.TakeOne(); }
 
-int StopSignals::Wait(int milliseconds) {
+int ConsoleStopSignals::Wait(int milliseconds) {
   pollfd ready{m_pipe.ReadFd(), POLLIN, 0};
   if (PollRetrying(&ready, 1, milliseconds) <= 0) return 0;
   return Take();
@@ -44,7 +44,7 @@ StopSignalsKeptFromNewThreads::~StopSignalsKeptFromNewThreads() {
   pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
-FdWait WaitForFdOrStop(const StopSignals& signals, int fd, short events, int milliseconds) {
+FdWait WaitForFdOrStop(const ConsoleStopSignals& signals, int fd, short events, int milliseconds) {
   pollfd fds[2] = {{signals.Fd(), POLLIN, 0}, {fd, events, 0}};
   const int ready = PollRetrying(fds, 2, milliseconds);
   if (ready < 0) return FdWait::kReady;  // let the read or write say what is wrong

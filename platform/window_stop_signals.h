@@ -1,5 +1,5 @@
-#ifndef VELLORA_PLATFORM_STOP_SIGNALS_H
-#define VELLORA_PLATFORM_STOP_SIGNALS_H
+#ifndef VELLORA_PLATFORM_WINDOW_STOP_SIGNALS_H
+#define VELLORA_PLATFORM_WINDOW_STOP_SIGNALS_H
 
 #include <functional>
 #include <memory>
@@ -20,12 +20,12 @@ class QSocketNotifier;
 // The Qt half: `onSignal(count)` runs on the thread that made this object,
 // from its event loop (nested loops included), once per signal: count 1 for
 // the first, 2 for the second, and so on. Guarded like a click handler.
-class StopSignals {
+class WindowStopSignals {
  public:
-  explicit StopSignals(std::function<void(int count)> onSignal);
-  ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
+  explicit WindowStopSignals(std::function<void(int count)> onSignal);
+  ~WindowStopSignals();
+  WindowStopSignals(const WindowStopSignals&) = delete;
+  WindowStopSignals& operator=(const WindowStopSignals&) = delete;
 
  private:
   void OnReadable();

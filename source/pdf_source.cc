@@ -1,7 +1,9 @@
-#include "source/pdf_book.h"
+#include "source/pdf_source.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -9,18 +11,35 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "source/archive_limits.h"
+#include "source/pdf_file_source.h"
+#include "source/source_disk.h"
 #include "source/pdf_image_extract.h"
 
 namespace {
 
-// Opens `input` into `qpdf` and returns its pages. Throws qpdf's exceptions.
-std::vector<QPDFPageObjectHelper> OpenPages(QPDF& qpdf, const PdfInput& input) {
+// A PDF file through the disk seam; throws, as qpdf does, when it does not
+// open.
+std::shared_ptr<PdfFileSource> OpenFile(const PdfInput& input) {
+  std::unique_ptr<ReadableFile> file;
+  if (const int error = OpenSourceFile(input.disk, input.path, file)) {
+    throw std::runtime_error("open " + input.path + ": " +
+                             (error == EISDIR || error == EINVAL ? "not a regular file"
+                                                                 : SystemWords(error)));
+  }
+  return std::make_shared<PdfFileSource>(std::move(file), input.path);
+}
+
+// Opens `input` into `qpdf` and returns its pages; `file` is what qpdf reads
+// a PDF file through. Throws qpdf's exceptions.
+std::vector<QPDFPageObjectHelper> OpenPages(QPDF& qpdf, const PdfInput& input,
+                                            std::shared_ptr<PdfFileSource>& file) {
   qpdf.setSuppressWarnings(true);
   if (input.inMemory) {
     qpdf.processMemoryFile(input.path.c_str(), reinterpret_cast<const char*>(input.data),
                            input.size);
   } else {
-    qpdf.processFile(input.path.c_str());
+    file = OpenFile(input);
+    qpdf.processInputSource(file);
   }
   return QPDFPageDocumentHelper(qpdf).getAllPages();
 }
@@ -49,11 +68,14 @@ std::string PdfTooManyPagesReason() {
 
 PdfListing ListPdf(const PdfInput& input) {
   PdfListing listing;
+  std::shared_ptr<PdfFileSource> file;
   try {
     QPDF qpdf;
-    const std::vector<QPDFPageObjectHelper> pages = OpenPages(qpdf, input);
+    const std::vector<QPDFPageObjectHelper> pages = OpenPages(qpdf, input, file);
     const std::vector<QPDFExc> warnings = qpdf.getWarnings();
-    if (pages.size() > static_cast<std::size_t>(kMaxArchiveEntries)) {
+    if (file && file->ReadError()) {
+      listing.error = *file->ReadError();
+    } else if (pages.size() > static_cast<std::size_t>(kMaxArchiveEntries)) {
       listing.error = PdfTooManyPagesReason();
     } else if (pages.empty()) {
       listing.error = warnings.empty() ? "the PDF has no page"
@@ -65,7 +87,7 @@ PdfListing ListPdf(const PdfInput& input) {
       }
     }
   } catch (const std::exception& error) {
-    listing.error = error.what();
+    listing.error = file && file->ReadError() ? *file->ReadError() : error.what();
   }
   return listing;
 }
@@ -79,14 +101,14 @@ std::string PdfPageEntry(int index, const std::string& extension) {
 PdfPageReader::PdfPageReader(PdfInput input, PdfScreen screen)
     : m_qpdf(std::make_unique<QPDF>()), m_renderer(input), m_screen(screen) {
   try {
-    m_pages = OpenPages(*m_qpdf, input);
+    m_pages = OpenPages(*m_qpdf, input, m_file);
     if (m_pages.size() > static_cast<std::size_t>(kMaxArchiveEntries)) {
       m_pages.clear();
       m_error = PdfTooManyPagesReason();
     }
   } catch (const std::exception& error) {
     m_pages.clear();
-    m_error = error.what();
+    m_error = m_file && m_file->ReadError() ? *m_file->ReadError() : error.what();
   }
 }
 
@@ -95,6 +117,17 @@ PdfPageReader::~PdfPageReader() = default;
 int PdfPageReader::PageCount() const { return static_cast<int>(m_pages.size()); }
 
 PdfPage PdfPageReader::Read(int index) {
+  if (m_file && m_file->ReadError()) m_error = m_file->ReadError();
+  PdfPage page = ReadPage(index);
+  if (m_file && m_file->ReadError() && !m_error) {
+    m_error = m_file->ReadError();
+    page.bytes.clear();
+    page.error = m_error;
+  }
+  return page;
+}
+
+PdfPage PdfPageReader::ReadPage(int index) {
   PdfPage page;
   if (m_error) {
     page.entry = PdfPageEntry(index, "");
@@ -110,6 +143,7 @@ PdfPage PdfPageReader::Read(int index) {
   if (extracted.image) {
     page.entry = PdfPageEntry(index, extracted.image->extension);
     page.bytes = std::move(extracted.image->bytes);
+    page.image = std::move(extracted.image->pixels);
     return page;
   }
   if (extracted.error) {
@@ -121,10 +155,8 @@ PdfPage PdfPageReader::Read(int index) {
   page.entry = PdfPageEntry(index, ".png");
   if (rendered.error) {
     page.error = std::move(rendered.error);
-  } else if (rendered.png.size() > kMaxPageBytes) {
-    page.error = PageTooLargeReason();
   } else {
-    page.bytes = std::move(rendered.png);
+    page.image = std::move(rendered.pixels);
   }
   return page;
 }
