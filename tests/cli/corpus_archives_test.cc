@@ -21,6 +21,7 @@
 #include "../batch/batch_test_support.h"
 #include "../book/azw3_reader.h"
 #include "../source/archive_test_support.h"
+#include "../support/pdb_walker.h"
 #include "engine/cimg_config.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST(CorpusArchives, EveryRealArchiveConvertsIntoEveryFormatWithItsPagesInOrderA
             0)
       << ReadBytes(temp / "reference.log");
 
-  for (const char* formatName : {"folder", "cbz", "epub", "kepub", "azw3", "pdf"}) {
+  for (const char* formatName : {"folder", "cbz", "epub", "kepub", "azw3", "mobi", "pdf"}) {
     const std::string format = formatName;
     SCOPED_TRACE(format);
     const std::string output = temp / ("Out-" + format);
@@ -390,6 +391,14 @@ TEST(CorpusArchives, EveryRealArchiveConvertsIntoEveryFormatWithItsPagesInOrderA
       } else if (format == "azw3") {
         pages = Azw3Pages(made, title);
         EXPECT_EQ(title, book.title);
+      } else if (format == "mobi") {
+        // The pages whole are the HD container's; both parts carry the title.
+        const test_support::DualBook dual = test_support::ReadDualBook(ReadBytes(made));
+        EXPECT_TRUE(dual.problems.empty()) << dual.problems.front();
+        ASSERT_TRUE(dual.kf8);
+        EXPECT_EQ(dual.kf7.fullName, book.title);
+        EXPECT_EQ(dual.kf8->fullName, book.title);
+        pages = test_support::ReadHdContainer(dual.pdb).images;
       } else {
         EXPECT_EQ(PdfTitle(made), book.title);
         const std::vector<std::string> images = PdfImageFiles(made, temp / ("images/" + stem));
