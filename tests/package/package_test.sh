@@ -205,7 +205,7 @@ check_completion() {  # expected offer, then the words
     fail "completion: $*" "offered '$offered', expected '$expected'"
   fi
 }
-check_completion "auto azw3 cbz epub folder kepub pdf " vellora-cli --format ""
+check_completion "auto azw3 cbz epub folder kepub mobi pdf " vellora-cli --format ""
 check_completion "epub " vellora-cli --format = e
 check_completion "both rotate split " vellora-cli --spreads ""
 check_completion "4 8 " vellora-cli --png-bits ""
