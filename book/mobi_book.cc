@@ -59,6 +59,108 @@ std::vector<TextSpan> Kf8Spans(const Kf8Text& text) {
   return spans;
 }
 
+// The screen the pages are laid out for and what the EXTH header names.
+MobiExthFields ExthFieldsFor(const BookInfo& info, const std::vector<PageSummary>& pages,
+                             const std::string& digest) {
+  MobiExthFields fields;
+  fields.screenWidth = info.screenWidth;
+  fields.screenHeight = info.screenHeight;
+  for (const PageSummary& page : pages) {
+    fields.screenWidth = std::max(fields.screenWidth, page.width);
+    fields.screenHeight = std::max(fields.screenHeight, page.height);
+  }
+  const auto pageCount = static_cast<std::uint32_t>(pages.size());
+  // The pages' images, the thumbnail, the RESC record.
+  fields.resourceCount = pageCount + 2;
+  fields.thumbnailOffset = pageCount;
+  fields.documentType = info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
+  fields.asin = AsinOf(digest);
+  return fields;
+}
+
+// The KF7 part after the place of its first record, which comes once the
+// rest is numbered; `kf7` brings the id and locale.
+Kf7Layout AppendKf7Part(std::vector<Record>& records, Kf7Layout kf7,
+                        const std::vector<PageSpill::Piece>& images, const std::string& thumbnail,
+                        const std::string& resc) {
+  const Kf7Text text7 = Kf7PageText(static_cast<std::uint32_t>(images.size()));
+  Append(records, TextRecords(text7.text, text7.pages));
+  kf7.textLength = static_cast<std::uint32_t>(text7.text.size());
+  kf7.textRecords = Count(records) - 1;
+  kf7.ncx = Count(records);
+  Append(records, Kf7NcxRecords(text7.pages));
+  kf7.firstImage = Count(records);
+  for (const PageSpill::Piece& image : images) records.push_back({"", image, true});
+  records.push_back({thumbnail, {}, false});
+  Append(records, {resc});
+  kf7.lastResource = Count(records) - 1;
+  kf7.flis = Count(records);
+  kf7.fcis = kf7.flis + 1;
+  Append(records, {FlisRecord(), FcisRecord(kf7.textLength), BoundaryRecord()});
+  return kf7;
+}
+
+// The KF8 part, its record numbers counted from its own first record, whose
+// place is the next one; `kf8` brings the id and locale.
+Kf8Layout AppendKf8Part(std::vector<Record>& records, Kf8Layout kf8, const std::string& title,
+                        const std::vector<PageSummary>& pages, const MobiExthFields& fields) {
+  const std::uint32_t kf8Start = Count(records);
+  records.emplace_back();
+  Kf8PageLayout onScreen;
+  onScreen.screenWidth = fields.screenWidth;
+  onScreen.screenHeight = fields.screenHeight;
+  onScreen.mime = "image/jpeg";
+  const Kf8Text text8 = PageText(title, pages, onScreen);
+  const std::vector<TextSpan> spans8 = Kf8Spans(text8);
+  Append(records, TextRecords(text8.text, spans8));
+  kf8.trailingEntries = kTrailingEntries;
+  kf8.textLength = static_cast<std::uint32_t>(text8.text.size());
+  kf8.textRecords = Count(records) - kf8Start - 1;
+  kf8.fragmentIndex = Count(records) - kf8Start;
+  Append(records, IndexRecords(FragmentTags(), text8.fragments, text8.fragmentSelectors));
+  kf8.skeletonIndex = Count(records) - kf8Start;
+  Append(records, IndexRecords(SkeletonTags(), text8.skeletons, IndexStrings()));
+  kf8.ncx = Count(records) - kf8Start;
+  Append(records, Kf8NcxRecords(spans8));
+  // The images lie before the boundary; this is where a KF8-only book
+  // would have them.
+  kf8.fdst = Count(records) - kf8Start;
+  kf8.firstResource = kf8.fdst;
+  kf8.flis = kf8.fdst + 1;
+  kf8.fcis = kf8.fdst + 2;
+  Append(records, {FdstRecord(kf8.textLength), FlisRecord(), FcisRecord(kf8.textLength)});
+  return kf8;
+}
+
+// The HD container: a CRES record per page, none for the thumbnail.
+// Returns how many records it has.
+std::uint32_t AppendHdContainer(std::vector<Record>& records,
+                                const std::vector<PageSpill::Piece>& hdImages,
+                                const MobiExthFields& fields) {
+  const auto pageCount = static_cast<std::uint32_t>(hdImages.size());
+  const std::uint32_t containerRecords = pageCount + 3;
+  Append(records, {ContainerHeader(containerRecords, pageCount, fields.screenWidth,
+                                   fields.screenHeight)});
+  for (const PageSpill::Piece& image : hdImages) records.push_back({CresPrefix(), image, true});
+  Append(records, {NoHdImageRecord(), ContainerBoundary(), EndOfFileRecord()});
+  return containerRecords;
+}
+
+// The records in order, a spilled one copied from the spill in parts.
+void WriteRecords(BookFile& file, PageSpill& spill, const std::vector<Record>& records) {
+  std::string part;
+  for (const Record& record : records) {
+    file.Write(record.bytes);
+    if (!record.spilled) continue;
+    for (std::uint64_t at = 0; at < record.piece.size; at += part.size()) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, record.piece.size - at));
+      if (const int error = spill.Read(record.piece.offset + at, size, part)) file.Fail(error);
+      file.Write(part);
+    }
+  }
+}
+
 }  // namespace
 
 MobiBookWriter::MobiBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
@@ -92,77 +194,21 @@ BookContent MobiBookWriter::Finish() {
   const std::string digest = m_content.HexDigest();
   const auto uniqueId = static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16));
   const std::uint32_t locale = MobiLocale(BookLanguage(m_info));
-  const auto pageCount = static_cast<std::uint32_t>(m_summaries.size());
+  MobiExthFields fields = ExthFieldsFor(m_info, m_summaries, digest);
 
-  MobiExthFields fields;
-  fields.screenWidth = m_info.screenWidth;
-  fields.screenHeight = m_info.screenHeight;
-  for (const PageSummary& page : m_summaries) {
-    fields.screenWidth = std::max(fields.screenWidth, page.width);
-    fields.screenHeight = std::max(fields.screenHeight, page.height);
-  }
-  // The pages' images, the thumbnail, the RESC record.
-  fields.resourceCount = pageCount + 2;
-  fields.thumbnailOffset = pageCount;
-  fields.documentType = m_info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
-  fields.asin = AsinOf(digest);
-
-  // The KF7 part: its first record comes once the rest is numbered.
   std::vector<Record> records(1);
-  const Kf7Text text7 = Kf7PageText(pageCount);
-  Append(records, TextRecords(text7.text, text7.pages));
   Kf7Layout kf7;
   kf7.uniqueId = uniqueId;
-  kf7.textLength = static_cast<std::uint32_t>(text7.text.size());
-  kf7.textRecords = Count(records) - 1;
-  kf7.ncx = Count(records);
   kf7.locale = locale;
-  Append(records, Kf7NcxRecords(text7.pages));
-  kf7.firstImage = Count(records);
-  for (const PageSpill::Piece& image : m_images) records.push_back({"", image, true});
-  records.push_back({m_thumbnail, {}, false});
-  Append(records, {RescRecord(PageSpreads(m_spreadHalves, m_info.rightToLeft), m_info.rightToLeft)});
-  kf7.lastResource = Count(records) - 1;
-  kf7.flis = Count(records);
-  kf7.fcis = kf7.flis + 1;
-  Append(records, {FlisRecord(), FcisRecord(kf7.textLength), BoundaryRecord()});
-
-  // The KF8 part, its record numbers counted from its own first record.
+  kf7 = AppendKf7Part(
+      records, kf7, m_images, m_thumbnail,
+      RescRecord(PageSpreads(m_spreadHalves, m_info.rightToLeft), m_info.rightToLeft));
   const std::uint32_t kf8Start = Count(records);
-  records.emplace_back();
-  Kf8PageLayout onScreen;
-  onScreen.screenWidth = fields.screenWidth;
-  onScreen.screenHeight = fields.screenHeight;
-  onScreen.mime = "image/jpeg";
-  const Kf8Text text8 = PageText(m_info.title, m_summaries, onScreen);
-  const std::vector<TextSpan> spans8 = Kf8Spans(text8);
-  Append(records, TextRecords(text8.text, spans8));
   Kf8Layout kf8;
   kf8.uniqueId = uniqueId;
   kf8.locale = locale;
-  kf8.trailingEntries = kTrailingEntries;
-  kf8.textLength = static_cast<std::uint32_t>(text8.text.size());
-  kf8.textRecords = Count(records) - kf8Start - 1;
-  kf8.fragmentIndex = Count(records) - kf8Start;
-  Append(records, IndexRecords(FragmentTags(), text8.fragments, text8.fragmentSelectors));
-  kf8.skeletonIndex = Count(records) - kf8Start;
-  Append(records, IndexRecords(SkeletonTags(), text8.skeletons, IndexStrings()));
-  kf8.ncx = Count(records) - kf8Start;
-  Append(records, Kf8NcxRecords(spans8));
-  // The images lie before the boundary; this is where a KF8-only book
-  // would have them.
-  kf8.fdst = Count(records) - kf8Start;
-  kf8.firstResource = kf8.fdst;
-  kf8.flis = kf8.fdst + 1;
-  kf8.fcis = kf8.fdst + 2;
-  Append(records, {FdstRecord(kf8.textLength), FlisRecord(), FcisRecord(kf8.textLength)});
-
-  // The HD container: a CRES record per page, none for the thumbnail.
-  const std::uint32_t containerRecords = pageCount + 3;
-  Append(records, {ContainerHeader(containerRecords, pageCount, fields.screenWidth,
-                                   fields.screenHeight)});
-  for (const PageSpill::Piece& image : m_hdImages) records.push_back({CresPrefix(), image, true});
-  Append(records, {NoHdImageRecord(), ContainerBoundary(), EndOfFileRecord()});
+  kf8 = AppendKf8Part(records, kf8, m_info.title, m_summaries, fields);
+  const std::uint32_t containerRecords = AppendHdContainer(records, m_hdImages, fields);
 
   MobiExthFields fields8 = fields;
   fields8.hdContainers = HdContainersInfo(fields.screenWidth, fields.screenHeight, containerRecords);
@@ -180,17 +226,7 @@ BookContent MobiBookWriter::Finish() {
     throw;
   }
   m_file.Write(header);
-  std::string part;
-  for (const Record& record : records) {
-    m_file.Write(record.bytes);
-    if (!record.spilled) continue;
-    for (std::uint64_t at = 0; at < record.piece.size; at += part.size()) {
-      const auto size =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, record.piece.size - at));
-      if (const int error = m_spill.Read(record.piece.offset + at, size, part)) m_file.Fail(error);
-      m_file.Write(part);
-    }
-  }
+  WriteRecords(m_file, m_spill, records);
   const FileDigest written = m_file.Finish();
   m_summaries.clear();
   m_images.clear();
