@@ -8,17 +8,6 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kMobiHeaderLength = 264;  // from "MOBI" on, as KF8 has it
 constexpr std::uint32_t kUtf8 = 65001;
 
-// The PalmDOC header: how the text is stored.
-void PutPalmDocHeader(std::string& out, const Kf8Layout& layout) {
-  PutU16(out, 1);  // no compression
-  PutU16(out, 0);
-  PutU32(out, layout.textLength);
-  PutU16(out, layout.textRecords);
-  PutU16(out, kTextRecordSize);
-  PutU16(out, 0);  // no encryption
-  PutU16(out, 0);
-}
-
 // The MOBI header; where the full name's offset goes, set once the EXTH
 // block before the name is in.
 std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t nameLength) {
@@ -77,10 +66,20 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
 
 }  // namespace
 
+void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords) {
+  PutU16(out, 1);  // no compression
+  PutU16(out, 0);
+  PutU32(out, textLength);
+  PutU16(out, textRecords);
+  PutU16(out, kTextRecordSize);
+  PutU16(out, 0);  // no encryption
+  PutU16(out, 0);
+}
+
 std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
                         const std::string& fullName) {
   std::string out;
-  PutPalmDocHeader(out, layout);
+  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
   const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
   out += exth;
   SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));

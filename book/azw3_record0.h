@@ -31,6 +31,10 @@ std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
 
 constexpr std::uint32_t kTextRecordSize = 4096;
 
+// The PalmDOC header that opens a first record, KF7 or KF8: the text
+// uncompressed in `textRecords` records of kTextRecordSize bytes.
+void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords);
+
 // The small records that close a KF8 book (MobileRead's "MOBI" page):
 // FDST lists the one flow of text, FLIS and FCIS are fixed, then the
 // end-of-file marker.

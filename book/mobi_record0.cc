@@ -18,13 +18,7 @@ constexpr std::uint32_t kSharedResourcesWithExth = 0x850;
 std::string Kf7FirstRecord(const Kf7Layout& layout, const std::string& exth,
                            const std::string& fullName) {
   std::string out;
-  PutU16(out, 1);  // no compression
-  PutU16(out, 0);
-  PutU32(out, layout.textLength);
-  PutU16(out, layout.textRecords);
-  PutU16(out, kTextRecordSize);
-  PutU16(out, 0);  // no encryption
-  PutU16(out, 0);
+  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
 
   out += "MOBI";                          // 16
   PutU32(out, kMobiHeaderLength);         // 20
