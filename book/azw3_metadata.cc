@@ -32,7 +32,9 @@ enum Exth : std::uint32_t {
   kPageDirection = 527,
 };
 
-std::string DateText(const BookInfo& info) {
+}  // namespace
+
+std::string ExthDateText(const BookInfo& info) {
   if (info.year <= 0) return "";
   char text[40];
   if (info.month >= 1 && info.month <= 12 && info.day >= 1 && info.day <= 31) {
@@ -44,8 +46,6 @@ std::string DateText(const BookInfo& info) {
   }
   return text;
 }
-
-}  // namespace
 
 std::string BookLanguage(const BookInfo& info) {
   return info.languageIso.empty() ? "en" : info.languageIso;
@@ -87,7 +87,7 @@ std::string BookExth(const BookInfo& info, const std::vector<PageSummary>& pages
   for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
   if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
   if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
-  const std::string date = DateText(info);
+  const std::string date = ExthDateText(info);
   if (!date.empty()) exth.AddText(kDate, date);
   exth.AddText(kAsin, asin);
   exth.AddText(kFixedLayout, "true");

@@ -20,6 +20,10 @@
 std::string BookExth(const BookInfo& info, const std::vector<PageSummary>& pages,
                      const std::string& asin);
 
+// The EXTH date: the year, the month, the day, as far as the source states
+// them; empty without a year.
+std::string ExthDateText(const BookInfo& info);
+
 // The book's language as given, or "en" when the source does not say.
 std::string BookLanguage(const BookInfo& info);
 

@@ -8,6 +8,7 @@
 #include "book/azw3_metadata.h"
 #include "book/azw3_record0.h"
 #include "book/azw3_text.h"
+#include "book/kindle_book_parts.h"
 #include "book/mobi_container.h"
 #include "book/mobi_metadata.h"
 #include "book/mobi_record0.h"
@@ -17,20 +18,6 @@
 #include "book/pdb_header.h"
 
 namespace {
-
-void AddField(Sha256& sha, std::string_view text) {
-  const std::string length = std::to_string(text.size()) + ":";
-  sha.Add(length.data(), length.size());
-  sha.Add(text.data(), text.size());
-}
-
-constexpr std::size_t kCopyPart = std::size_t{1} << 20;
-
-// Shaped like a UUID, which no Amazon product number is.
-std::string AsinOf(const std::string& digest) {
-  return digest.substr(0, 8) + "-" + digest.substr(8, 4) + "-" + digest.substr(12, 4) + "-" +
-         digest.substr(16, 4) + "-" + digest.substr(20, 12);
-}
 
 // One record of the file: its bytes, or where they lie in the spill.
 // A spilled record has `bytes` before its spilled part.
@@ -74,7 +61,7 @@ MobiExthFields ExthFieldsFor(const BookInfo& info, const std::vector<PageSummary
   fields.resourceCount = pageCount + 2;
   fields.thumbnailOffset = pageCount;
   fields.documentType = info.kindleBookType == "EBOK" ? "EBOK" : "PDOC";
-  fields.asin = AsinOf(digest);
+  fields.asin = KindleAsin(digest);
   return fields;
 }
 
@@ -148,16 +135,9 @@ std::uint32_t AppendHdContainer(std::vector<Record>& records,
 
 // The records in order, a spilled one copied from the spill in parts.
 void WriteRecords(BookFile& file, PageSpill& spill, const std::vector<Record>& records) {
-  std::string part;
   for (const Record& record : records) {
     file.Write(record.bytes);
-    if (!record.spilled) continue;
-    for (std::uint64_t at = 0; at < record.piece.size; at += part.size()) {
-      const auto size =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, record.piece.size - at));
-      if (const int error = spill.Read(record.piece.offset + at, size, part)) file.Fail(error);
-      file.Write(part);
-    }
+    if (record.spilled) CopySpill(spill, record.piece.offset, record.piece.size, file);
   }
 }
 
@@ -166,12 +146,7 @@ void WriteRecords(BookFile& file, PageSpill& spill, const std::vector<Record>& r
 MobiBookWriter::MobiBookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                                const BookInfo& info)
     : m_file(disk, path), m_folderName(folderName), m_info(info), m_spill(disk, path) {
-  AddField(m_content, info.title);
-  AddField(m_content, info.rightToLeft ? "rtl" : "ltr");
-  AddField(m_content, info.writer);
-  AddField(m_content, info.series);
-  AddField(m_content, info.number);
-  AddField(m_content, std::to_string(info.volume));
+  AddBookInfoFields(m_content, info);
 }
 
 void MobiBookWriter::AddPage(const BookPage& page) {
@@ -180,7 +155,7 @@ void MobiBookWriter::AddPage(const BookPage& page) {
   m_images.push_back(m_spill.Add(StandInJpeg(page.bytes, color)));
   m_hdImages.push_back(m_spill.Add(page.bytes));
   if (m_thumbnail.empty()) m_thumbnail = ThumbnailJpeg(page.bytes, color);
-  AddField(m_content, page.bytes);
+  AddContentField(m_content, page.bytes);
   m_summaries.push_back(SummaryOf(page));
   m_spreadHalves.push_back(page.spreadHalf);
 }
