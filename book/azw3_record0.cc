@@ -76,17 +76,22 @@ void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t 
   PutU16(out, 0);
 }
 
-std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
-                        const std::string& fullName) {
-  std::string out;
-  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
-  const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
+void PutExthAndName(std::string& out, std::size_t nameOffsetAt, const std::string& exth,
+                    const std::string& fullName) {
   out += exth;
   SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));
   out += fullName;
   // At least two zero bytes after the name, then to a four-byte boundary.
   out.append(2, '\0');
   PadTo(out, 4);
+}
+
+std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
+                        const std::string& fullName) {
+  std::string out;
+  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
+  const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
+  PutExthAndName(out, nameOffsetAt, exth, fullName);
   return out;
 }
 

@@ -35,6 +35,11 @@ constexpr std::uint32_t kTextRecordSize = 4096;
 // uncompressed in `textRecords` records of kTextRecordSize bytes.
 void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords);
 
+// What follows a first record's MOBI header: `exth`, then the full name,
+// whose offset goes at `nameOffsetAt`, padded to four bytes.
+void PutExthAndName(std::string& out, std::size_t nameOffsetAt, const std::string& exth,
+                    const std::string& fullName);
+
 // The small records that close a KF8 book (MobileRead's "MOBI" page):
 // FDST lists the one flow of text, FLIS and FCIS are fixed, then the
 // end-of-file marker.

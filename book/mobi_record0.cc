@@ -63,11 +63,7 @@ std::string Kf7FirstRecord(const Kf7Layout& layout, const std::string& exth,
   PutU32(out, kTrailingEntries);          // 240
   PutU32(out, layout.ncx);                // 244
 
-  out += exth;
-  SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));
-  out += fullName;
-  out.append(2, '\0');
-  PadTo(out, 4);
+  PutExthAndName(out, nameOffsetAt, exth, fullName);
   return out;
 }
 
