@@ -1,17 +1,12 @@
 #include "book/mobi_metadata.h"
 
 #include "book/azw3_metadata.h"
-#include "book/creator_names.h"
 #include "book/exth_block.h"
 
 namespace {
 
 // MobileRead's and KindleUnpack's EXTH record numbers.
 enum Exth : std::uint32_t {
-  kAuthor = 100,
-  kPublisher = 101,
-  kDescription = 103,
-  kDate = 106,
   kAsin = 113,
   kKf8Boundary = 121,
   kFixedLayout = 122,
@@ -36,11 +31,7 @@ enum Exth : std::uint32_t {
 
 std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
   ExthBlock exth;
-  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
-  if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
-  if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
-  const std::string date = ExthDateText(info);
-  if (!date.empty()) exth.AddText(kDate, date);
+  AddBookMetadataExth(exth, info);
   // Only a book asks Amazon for anything by its ASIN.
   if (fields.documentType == "EBOK") exth.AddText(kAsin, fields.asin);
   if (fields.kf8Record) exth.AddNumber(kKf8Boundary, *fields.kf8Record);
