@@ -42,15 +42,7 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
   out.append(8, '\0');                    // 184-191
   PutU32(out, layout.fdst);               // 192
   PutU32(out, 1);                         // 196: one flow
-  PutU32(out, layout.fcis);               // 200
-  PutU32(out, 1);                         // 204
-  PutU32(out, layout.flis);               // 208
-  PutU32(out, 1);                         // 212
-  out.append(8, '\0');                    // 216-223
-  PutU32(out, kNone);                     // 224: no SRCS
-  PutU32(out, 0);                         // 228
-  PutU32(out, kNone);                     // 232
-  PutU32(out, 0);                         // 236
+  PutFcisFlisFields(out, layout.fcis, layout.flis);  // 200-239
   PutU32(out, layout.trailingEntries);    // 240: what ends each text record
   PutU32(out, layout.ncx);                // 244
   PutU32(out, layout.fragmentIndex);      // 248
@@ -65,6 +57,18 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
 }
 
 }  // namespace
+
+void PutFcisFlisFields(std::string& out, std::uint32_t fcis, std::uint32_t flis) {
+  PutU32(out, fcis);                      // 200
+  PutU32(out, 1);                         // 204
+  PutU32(out, flis);                      // 208
+  PutU32(out, 1);                         // 212
+  out.append(8, '\0');                    // 216-223
+  PutU32(out, kNone);                     // 224: no SRCS
+  PutU32(out, 0);                         // 228
+  PutU32(out, kNone);                     // 232
+  PutU32(out, 0);                         // 236
+}
 
 void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords) {
   PutU16(out, 1);  // no compression

@@ -35,6 +35,10 @@ constexpr std::uint32_t kTextRecordSize = 4096;
 // uncompressed in `textRecords` records of kTextRecordSize bytes.
 void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords);
 
+// Bytes 200-239 of a MOBI header, the same in KF7 and KF8: where FCIS and
+// FLIS are, and no SRCS.
+void PutFcisFlisFields(std::string& out, std::uint32_t fcis, std::uint32_t flis);
+
 // What follows a first record's MOBI header: `exth`, then the full name,
 // whose offset goes at `nameOffsetAt`, padded to four bytes.
 void PutExthAndName(std::string& out, std::size_t nameOffsetAt, const std::string& exth,

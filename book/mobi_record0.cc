@@ -51,15 +51,7 @@ std::string Kf7FirstRecord(const Kf7Layout& layout, const std::string& exth,
   PutU16(out, 1);                         // 192: first content record
   PutU16(out, layout.lastResource);       // 194: last content record
   PutU32(out, 1);                         // 196
-  PutU32(out, layout.fcis);               // 200
-  PutU32(out, 1);                         // 204
-  PutU32(out, layout.flis);               // 208
-  PutU32(out, 1);                         // 212
-  out.append(8, '\0');                    // 216-223
-  PutU32(out, kNone);                     // 224: no SRCS
-  PutU32(out, 0);                         // 228
-  PutU32(out, kNone);                     // 232
-  PutU32(out, 0);                         // 236
+  PutFcisFlisFields(out, layout.fcis, layout.flis);  // 200-239
   PutU32(out, kTrailingEntries);          // 240
   PutU32(out, layout.ncx);                // 244
 
