@@ -77,6 +77,43 @@ bool IsDigest(const std::string& text) {
          });
 }
 
+// A book line of the record's version; none when it can not be read.
+std::optional<RecordedBook> BookLine(int version, const std::vector<std::string>& values) {
+  if (values.empty() || !IsPlainName(values[0])) return std::nullopt;
+  RecordedBook book;
+  book.name = values[0];
+  book.source.realPath = values.size() > 1 ? values[1] : std::string();
+  if (version == 1 && values.size() == 3) {
+    book.sourcePath = values[2];
+    return book;
+  }
+  if (version == 2 && values.size() == 5) {
+    const auto device = Number(values[2]);
+    const auto inode = Number(values[3]);
+    if (!device || !inode) return std::nullopt;
+    book.source.device = static_cast<dev_t>(*device);
+    book.source.inode = static_cast<ino_t>(*inode);
+    book.sourcePath = values[4];
+    return book;
+  }
+  if (version == 3 && values.size() == 11) {
+    const auto device = Number(values[2]);
+    const auto inode = Number(values[3]);
+    const auto itemDevice = Number(values[7]);
+    const auto itemInode = Number(values[8]);
+    if (!device || !inode || !itemDevice || !itemInode) return std::nullopt;
+    book.source.device = static_cast<dev_t>(*device);
+    book.source.inode = static_cast<ino_t>(*inode);
+    book.source.fileSystem = values[4];
+    book.source.birth = values[5];
+    book.sourcePath = values[6];
+    book.item = {static_cast<dev_t>(*itemDevice), static_cast<ino_t>(*itemInode), values[9],
+                 values[10]};
+    return book;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string EscapeRecordField(const std::string& field) { return Escape(field); }
@@ -108,43 +145,10 @@ std::optional<std::string> OutputRecord::Parse(const std::string& text, OutputRe
     }
     if (fields[0] == kEnd && version == 3 && values.empty()) {
       ended = true;
-    } else if (fields[0] == "book" && version == 1 && values.size() == 3 &&
-               IsPlainName(values[0])) {
-      RecordedBook book;
-      book.name = values[0];
-      book.source.realPath = values[1];
-      book.sourcePath = values[2];
-      record.m_books.push_back(std::move(book));
-    } else if (fields[0] == "book" && version == 2 && values.size() == 5 &&
-               IsPlainName(values[0])) {
-      const auto device = Number(values[2]);
-      const auto inode = Number(values[3]);
-      if (!device || !inode) return bad;
-      RecordedBook book;
-      book.name = values[0];
-      book.source.realPath = values[1];
-      book.source.device = static_cast<dev_t>(*device);
-      book.source.inode = static_cast<ino_t>(*inode);
-      book.sourcePath = values[4];
-      record.m_books.push_back(std::move(book));
-    } else if (fields[0] == "book" && version == 3 && values.size() == 11 &&
-               IsPlainName(values[0])) {
-      const auto device = Number(values[2]);
-      const auto inode = Number(values[3]);
-      const auto itemDevice = Number(values[7]);
-      const auto itemInode = Number(values[8]);
-      if (!device || !inode || !itemDevice || !itemInode) return bad;
-      RecordedBook book;
-      book.name = values[0];
-      book.source.realPath = values[1];
-      book.source.device = static_cast<dev_t>(*device);
-      book.source.inode = static_cast<ino_t>(*inode);
-      book.source.fileSystem = values[4];
-      book.source.birth = values[5];
-      book.sourcePath = values[6];
-      book.item = {static_cast<dev_t>(*itemDevice), static_cast<ino_t>(*itemInode), values[9],
-                   values[10]};
-      record.m_books.push_back(std::move(book));
+    } else if (fields[0] == "book") {
+      std::optional<RecordedBook> book = BookLine(version, values);
+      if (!book) return bad;
+      record.m_books.push_back(std::move(*book));
     } else if (fields[0] == "file" && version > 1 && values.size() == 3 &&
                !record.m_books.empty() && (values[0].empty() || IsPlainName(values[0])) &&
                Number(values[1]) && IsDigest(values[2])) {

@@ -90,8 +90,8 @@ std::optional<std::string> OutputRoot::Check() {
   return std::nullopt;
 }
 
-std::optional<std::string> OutputRoot::Open() {
-  // Every missing level of the root, as mkdir -p would.
+// Every missing level of the root, as mkdir -p would.
+std::optional<std::string> OutputRoot::MakeRootFolders() {
   std::vector<std::string> missing;
   for (std::string folder = m_path;; folder = ParentFolder(folder)) {
     DiskEntry entry;
@@ -112,6 +112,11 @@ std::optional<std::string> OutputRoot::Open() {
       return "Can not create the output folder " + m_path + ": " + Reason(error);
     }
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputRoot::Open() {
+  if (auto problem = MakeRootFolders()) return problem;
   int lockError = 0;
   if (auto problem = OutputRootLock::Acquire(m_disk, m_path, m_lock, &lockError)) {
     m_full = IsFull(lockError);
@@ -471,28 +476,12 @@ void OutputRoot::RestoreRecords(const std::string& name, const std::vector<Recor
   for (const RecordedBook& book : books) m_record.AddBook(book);
 }
 
-std::optional<std::string> OutputRoot::Publish(const std::string& staged, const Name& name,
-                                               const std::string& sourcePath,
-                                               BookContent content) {
+// The recorded new book put at its name: over the own book it replaces or
+// at a free name. On failure the record is as it was and what the problem
+// is comes back.
+std::optional<std::string> OutputRoot::PlaceBook(const std::string& staged, const Name& name,
+                                                 const std::vector<RecordedBook>& earlier) {
   const std::string target = In(name.name);
-  if (!StillHeld()) {
-    RemoveTree(m_disk, staged);
-    return target + ": the book is not written, since the output folder was removed or replaced "
-                    "during the run";
-  }
-  const std::vector<RecordedBook> earlier = RecordsOf(name.name);
-  // Recorded first: whatever happens next, what is there is a book the
-  // record knows, the old one or the new.
-  m_record.AddBook({name.name, m_source, sourcePath, name.item, content});
-  int saveError = 0;
-  if (auto problem =
-          Journal([&] { return m_journal.NoteBooks(m_record, name.name); }, saveError)) {
-    RestoreRecords(name.name, earlier);
-    if (saveError == ENOSPC || saveError == EDQUOT) m_full = true;
-    RemoveTree(m_disk, staged);
-    return target + ": the book is not written, since the record of what Vellora made can not "
-                    "be saved: " + *problem;
-  }
   std::string book = staged;  // where the new book is
   std::string drop = staged;  // what goes when it is not published
   // The new book stays unpublished: it goes, and the record is as it was.
@@ -533,6 +522,32 @@ std::optional<std::string> OutputRoot::Publish(const std::string& staged, const 
     if (error) return undo(target + ": can not be put in place: " + Reason(error), error);
     if (drop != staged) m_disk.RemoveFolder(drop);  // its holder, empty now
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputRoot::Publish(const std::string& staged, const Name& name,
+                                               const std::string& sourcePath,
+                                               BookContent content) {
+  const std::string target = In(name.name);
+  if (!StillHeld()) {
+    RemoveTree(m_disk, staged);
+    return target + ": the book is not written, since the output folder was removed or replaced "
+                    "during the run";
+  }
+  const std::vector<RecordedBook> earlier = RecordsOf(name.name);
+  // Recorded first: whatever happens next, what is there is a book the
+  // record knows, the old one or the new.
+  m_record.AddBook({name.name, m_source, sourcePath, name.item, content});
+  int saveError = 0;
+  if (auto problem =
+          Journal([&] { return m_journal.NoteBooks(m_record, name.name); }, saveError)) {
+    RestoreRecords(name.name, earlier);
+    if (saveError == ENOSPC || saveError == EDQUOT) m_full = true;
+    RemoveTree(m_disk, staged);
+    return target + ": the book is not written, since the record of what Vellora made can not "
+                    "be saved: " + *problem;
+  }
+  if (auto problem = PlaceBook(staged, name, earlier)) return problem;
   if (const int error = m_disk.SyncFolder(m_path)) {
     m_report({RunProblem::Kind::RecordProblem, target, "can not be synced: " + Reason(error)});
   }

@@ -128,6 +128,9 @@ class OutputRoot {
   void SaveStaging(const std::string& folderName, bool recorded);
   void ReportUnsaved(const std::string& problem, int error);
   std::optional<std::string> MakeStaging();
+  std::optional<std::string> MakeRootFolders();
+  std::optional<std::string> PlaceBook(const std::string& staged, const Name& name,
+                                       const std::vector<RecordedBook>& earlier);
   // Whether the root is still the one this run locked; said once when not.
   bool StillHeld();
   std::string In(const std::string& name) const;

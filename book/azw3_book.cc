@@ -8,27 +8,11 @@
 #include "book/azw3_metadata.h"
 #include "book/azw3_record0.h"
 #include "book/azw3_text.h"
+#include "book/kindle_book_parts.h"
 #include "book/pdb_header.h"
 #include "disk/sha256.h"
 
 namespace {
-
-// A field of the content hash, its length first so fields cannot run
-// into each other.
-void AddField(Sha256& sha, std::string_view text) {
-  const std::string length = std::to_string(text.size()) + ":";
-  sha.Add(length.data(), length.size());
-  sha.Add(text.data(), text.size());
-}
-
-// Pages are read back from the spill in parts this large.
-constexpr std::size_t kCopyPart = std::size_t{1} << 20;
-
-// Shaped like a UUID, which no Amazon product number is.
-std::string AsinOf(const std::string& digest) {
-  return digest.substr(0, 8) + "-" + digest.substr(8, 4) + "-" + digest.substr(12, 4) + "-" +
-         digest.substr(16, 4) + "-" + digest.substr(20, 12);
-}
 
 // The book's text, cut into records of kTextRecordSize bytes.
 std::vector<std::string> TextRecords(const std::string& text) {
@@ -69,18 +53,13 @@ std::vector<std::uint64_t> RecordSizes(const std::vector<std::string_view>& befo
 Azw3BookWriter::Azw3BookWriter(Disk& disk, const std::string& path, const std::string& folderName,
                                const BookInfo& info)
     : m_file(disk, path), m_folderName(folderName), m_info(info), m_spill(disk, path) {
-  AddField(m_content, info.title);
-  AddField(m_content, info.rightToLeft ? "rtl" : "ltr");
-  AddField(m_content, info.writer);
-  AddField(m_content, info.series);
-  AddField(m_content, info.number);
-  AddField(m_content, std::to_string(info.volume));
+  AddBookInfoFields(m_content, info);
 }
 
 void Azw3BookWriter::AddPage(const BookPage& page) {
   if (!m_file.IsOpen()) throw std::logic_error(m_file.Path() + ": the book is closed");
   m_spill.Add(page.bytes);
-  AddField(m_content, page.bytes);
+  AddContentField(m_content, page.bytes);
   m_summaries.push_back(SummaryOf(page));
   m_pageSizes.push_back(page.bytes.size());
 }
@@ -110,7 +89,7 @@ BookContent Azw3BookWriter::Finish() {
   layout.uniqueId = static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16));
   layout.locale = MobiLocale(BookLanguage(m_info));
   const std::string first =
-      FirstRecord(layout, BookExth(m_info, summaries, AsinOf(digest)), m_info.title);
+      FirstRecord(layout, BookExth(m_info, summaries, KindleAsin(digest)), m_info.title);
   const std::string closing[] = {FdstRecord(layout.textLength), FlisRecord(),
                                  FcisRecord(layout.textLength), EndOfFileRecord()};
 
@@ -131,13 +110,7 @@ BookContent Azw3BookWriter::Finish() {
   m_file.Write(header);
   for (const std::string_view record : before) m_file.Write(record);
   // The images lie in the spill one after another, as the file has them.
-  std::string part;
-  for (std::uint64_t at = 0; at < m_spill.Size(); at += part.size()) {
-    const std::size_t size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPart, m_spill.Size() - at));
-    if (const int error = m_spill.Read(at, size, part)) m_file.Fail(error);
-    m_file.Write(part);
-  }
+  CopySpill(m_spill, 0, m_spill.Size(), m_file);
   for (const std::string_view record : after) m_file.Write(record);
   const FileDigest written = m_file.Finish();
   m_summaries.clear();

@@ -32,7 +32,9 @@ enum Exth : std::uint32_t {
   kPageDirection = 527,
 };
 
-std::string DateText(const BookInfo& info) {
+}  // namespace
+
+std::string ExthDateText(const BookInfo& info) {
   if (info.year <= 0) return "";
   char text[40];
   if (info.month >= 1 && info.month <= 12 && info.day >= 1 && info.day <= 31) {
@@ -45,7 +47,14 @@ std::string DateText(const BookInfo& info) {
   return text;
 }
 
-}  // namespace
+void AddBookMetadataExth(ExthBlock& exth, const BookInfo& info) {
+  // One record per person, as a KF8 reader lists its authors.
+  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
+  if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
+  if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
+  const std::string date = ExthDateText(info);
+  if (!date.empty()) exth.AddText(kDate, date);
+}
 
 std::string BookLanguage(const BookInfo& info) {
   return info.languageIso.empty() ? "en" : info.languageIso;
@@ -83,12 +92,7 @@ std::string BookExth(const BookInfo& info, const std::vector<PageSummary>& pages
     height = std::max(height, page.height);
   }
   ExthBlock exth;
-  // One record per person, as a KF8 reader lists its authors.
-  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
-  if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
-  if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
-  const std::string date = DateText(info);
-  if (!date.empty()) exth.AddText(kDate, date);
+  AddBookMetadataExth(exth, info);
   exth.AddText(kAsin, asin);
   exth.AddText(kFixedLayout, "true");
   exth.AddText(kBookType, "comic");

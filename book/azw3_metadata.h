@@ -20,6 +20,16 @@
 std::string BookExth(const BookInfo& info, const std::vector<PageSummary>& pages,
                      const std::string& asin);
 
+// The EXTH date: the year, the month, the day, as far as the source states
+// them; empty without a year.
+std::string ExthDateText(const BookInfo& info);
+
+class ExthBlock;
+
+// The book's own metadata as EXTH records, the same in AZW3 and MOBI: an
+// author record per person, the publisher, the description, the date.
+void AddBookMetadataExth(ExthBlock& exth, const BookInfo& info);
+
 // The book's language as given, or "en" when the source does not say.
 std::string BookLanguage(const BookInfo& info);
 

@@ -8,17 +8,6 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kMobiHeaderLength = 264;  // from "MOBI" on, as KF8 has it
 constexpr std::uint32_t kUtf8 = 65001;
 
-// The PalmDOC header: how the text is stored.
-void PutPalmDocHeader(std::string& out, const Kf8Layout& layout) {
-  PutU16(out, 1);  // no compression
-  PutU16(out, 0);
-  PutU32(out, layout.textLength);
-  PutU16(out, layout.textRecords);
-  PutU16(out, kTextRecordSize);
-  PutU16(out, 0);  // no encryption
-  PutU16(out, 0);
-}
-
 // The MOBI header; where the full name's offset goes, set once the EXTH
 // block before the name is in.
 std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t nameLength) {
@@ -53,15 +42,7 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
   out.append(8, '\0');                    // 184-191
   PutU32(out, layout.fdst);               // 192
   PutU32(out, 1);                         // 196: one flow
-  PutU32(out, layout.fcis);               // 200
-  PutU32(out, 1);                         // 204
-  PutU32(out, layout.flis);               // 208
-  PutU32(out, 1);                         // 212
-  out.append(8, '\0');                    // 216-223
-  PutU32(out, kNone);                     // 224: no SRCS
-  PutU32(out, 0);                         // 228
-  PutU32(out, kNone);                     // 232
-  PutU32(out, 0);                         // 236
+  PutFcisFlisFields(out, layout.fcis, layout.flis);  // 200-239
   PutU32(out, layout.trailingEntries);    // 240: what ends each text record
   PutU32(out, layout.ncx);                // 244
   PutU32(out, layout.fragmentIndex);      // 248
@@ -77,17 +58,44 @@ std::size_t PutMobiHeader(std::string& out, const Kf8Layout& layout, std::size_t
 
 }  // namespace
 
-std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
-                        const std::string& fullName) {
-  std::string out;
-  PutPalmDocHeader(out, layout);
-  const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
+void PutFcisFlisFields(std::string& out, std::uint32_t fcis, std::uint32_t flis) {
+  PutU32(out, fcis);                      // 200
+  PutU32(out, 1);                         // 204
+  PutU32(out, flis);                      // 208
+  PutU32(out, 1);                         // 212
+  out.append(8, '\0');                    // 216-223
+  PutU32(out, kNone);                     // 224: no SRCS
+  PutU32(out, 0);                         // 228
+  PutU32(out, kNone);                     // 232
+  PutU32(out, 0);                         // 236
+}
+
+void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords) {
+  PutU16(out, 1);  // no compression
+  PutU16(out, 0);
+  PutU32(out, textLength);
+  PutU16(out, textRecords);
+  PutU16(out, kTextRecordSize);
+  PutU16(out, 0);  // no encryption
+  PutU16(out, 0);
+}
+
+void PutExthAndName(std::string& out, std::size_t nameOffsetAt, const std::string& exth,
+                    const std::string& fullName) {
   out += exth;
   SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));
   out += fullName;
   // At least two zero bytes after the name, then to a four-byte boundary.
   out.append(2, '\0');
   PadTo(out, 4);
+}
+
+std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
+                        const std::string& fullName) {
+  std::string out;
+  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
+  const std::size_t nameOffsetAt = PutMobiHeader(out, layout, fullName.size());
+  PutExthAndName(out, nameOffsetAt, exth, fullName);
   return out;
 }
 

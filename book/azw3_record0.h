@@ -31,6 +31,19 @@ std::string FirstRecord(const Kf8Layout& layout, const std::string& exth,
 
 constexpr std::uint32_t kTextRecordSize = 4096;
 
+// The PalmDOC header that opens a first record, KF7 or KF8: the text
+// uncompressed in `textRecords` records of kTextRecordSize bytes.
+void PutPalmDocHeader(std::string& out, std::uint32_t textLength, std::uint32_t textRecords);
+
+// Bytes 200-239 of a MOBI header, the same in KF7 and KF8: where FCIS and
+// FLIS are, and no SRCS.
+void PutFcisFlisFields(std::string& out, std::uint32_t fcis, std::uint32_t flis);
+
+// What follows a first record's MOBI header: `exth`, then the full name,
+// whose offset goes at `nameOffsetAt`, padded to four bytes.
+void PutExthAndName(std::string& out, std::size_t nameOffsetAt, const std::string& exth,
+                    const std::string& fullName);
+
 // The small records that close a KF8 book (MobileRead's "MOBI" page):
 // FDST lists the one flow of text, FLIS and FCIS are fixed, then the
 // end-of-file marker.

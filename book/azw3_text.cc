@@ -10,18 +10,6 @@
 
 namespace {
 
-// KF8 numbers in base 32: digits 0-9 then A-V.
-std::string Base32(unsigned value, std::size_t width) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value % 32]);
-    value /= 32;
-  } while (value != 0);
-  if (out.size() < width) out.insert(0, width - out.size(), '0');
-  return out;
-}
-
 std::string Padded(unsigned value, const char* prefix) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%010u", prefix, value);
@@ -44,6 +32,17 @@ std::string AsciiXml(const std::string& text) {
 }
 
 }  // namespace
+
+std::string Kf8Base32(std::size_t value, std::size_t width) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[value % 32]);
+    value /= 32;
+  } while (value != 0);
+  if (out.size() < width) out.insert(0, width - out.size(), '0');
+  return out;
+}
 
 std::vector<IndexTag> SkeletonTags() { return {{1, 1, 0x03}, {6, 2, 0x0C}}; }
 
@@ -71,8 +70,8 @@ Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages
     }
     // Each page's elements get their own ids ("aid"), which the fragment
     // table's selector points at.
-    const std::string bodyId = Base32(2 * page, 1);
-    const std::string divId = Base32(2 * page + 1, 1);
+    const std::string bodyId = Kf8Base32(2 * page, 1);
+    const std::string divId = Kf8Base32(2 * page + 1, 1);
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + name +
@@ -82,7 +81,7 @@ Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages
     const std::string skeleton = head + "</body></html>";
     const std::string fragment =
         "<div aid=\"" + divId + "\" style=\"" + place + "margin:0;padding:0;width:" + w +
-        "px;height:" + h + "px;\"><img src=\"kindle:embed:" + Base32(page + 1, 4) + "?mime=" +
+        "px;height:" + h + "px;\"><img src=\"kindle:embed:" + Kf8Base32(page + 1, 4) + "?mime=" +
         layout.mime + "\" width=\"" + w + "\" height=\"" + h +
         "\" style=\"display:block;margin:0;width:" + w + "px;height:" + h + "px;\" alt=\"\"/></div>";
 

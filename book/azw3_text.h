@@ -41,4 +41,8 @@ Kf8Text PageText(const std::string& title, const std::vector<PageSummary>& pages
 std::vector<IndexTag> SkeletonTags();
 std::vector<IndexTag> FragmentTags();
 
+// A number as KF8 writes it, in base 32 (digits 0-9 then A-V), with
+// leading zeros to at least `width` digits.
+std::string Kf8Base32(std::size_t value, std::size_t width = 0);
+
 #endif

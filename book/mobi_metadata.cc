@@ -1,19 +1,12 @@
 #include "book/mobi_metadata.h"
 
-#include <cstdio>
-
 #include "book/azw3_metadata.h"
-#include "book/creator_names.h"
 #include "book/exth_block.h"
 
 namespace {
 
 // MobileRead's and KindleUnpack's EXTH record numbers.
 enum Exth : std::uint32_t {
-  kAuthor = 100,
-  kPublisher = 101,
-  kDescription = 103,
-  kDate = 106,
   kAsin = 113,
   kKf8Boundary = 121,
   kFixedLayout = 122,
@@ -34,28 +27,11 @@ enum Exth : std::uint32_t {
   kHdContainers = 536,
 };
 
-std::string DateText(const BookInfo& info) {
-  if (info.year <= 0) return "";
-  char text[40];
-  if (info.month >= 1 && info.month <= 12 && info.day >= 1 && info.day <= 31) {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", info.year, info.month, info.day);
-  } else if (info.month >= 1 && info.month <= 12) {
-    std::snprintf(text, sizeof text, "%04d-%02d", info.year, info.month);
-  } else {
-    std::snprintf(text, sizeof text, "%04d", info.year);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
   ExthBlock exth;
-  for (const std::string& name : CommaSeparated(info.writer)) exth.AddText(kAuthor, name);
-  if (!info.publisher.empty()) exth.AddText(kPublisher, info.publisher);
-  if (!info.summary.empty()) exth.AddText(kDescription, info.summary);
-  const std::string date = DateText(info);
-  if (!date.empty()) exth.AddText(kDate, date);
+  AddBookMetadataExth(exth, info);
   // Only a book asks Amazon for anything by its ASIN.
   if (fields.documentType == "EBOK") exth.AddText(kAsin, fields.asin);
   if (fields.kf8Record) exth.AddNumber(kKf8Boundary, *fields.kf8Record);

@@ -18,13 +18,7 @@ constexpr std::uint32_t kSharedResourcesWithExth = 0x850;
 std::string Kf7FirstRecord(const Kf7Layout& layout, const std::string& exth,
                            const std::string& fullName) {
   std::string out;
-  PutU16(out, 1);  // no compression
-  PutU16(out, 0);
-  PutU32(out, layout.textLength);
-  PutU16(out, layout.textRecords);
-  PutU16(out, kTextRecordSize);
-  PutU16(out, 0);  // no encryption
-  PutU16(out, 0);
+  PutPalmDocHeader(out, layout.textLength, layout.textRecords);
 
   out += "MOBI";                          // 16
   PutU32(out, kMobiHeaderLength);         // 20
@@ -57,23 +51,11 @@ std::string Kf7FirstRecord(const Kf7Layout& layout, const std::string& exth,
   PutU16(out, 1);                         // 192: first content record
   PutU16(out, layout.lastResource);       // 194: last content record
   PutU32(out, 1);                         // 196
-  PutU32(out, layout.fcis);               // 200
-  PutU32(out, 1);                         // 204
-  PutU32(out, layout.flis);               // 208
-  PutU32(out, 1);                         // 212
-  out.append(8, '\0');                    // 216-223
-  PutU32(out, kNone);                     // 224: no SRCS
-  PutU32(out, 0);                         // 228
-  PutU32(out, kNone);                     // 232
-  PutU32(out, 0);                         // 236
+  PutFcisFlisFields(out, layout.fcis, layout.flis);  // 200-239
   PutU32(out, kTrailingEntries);          // 240
   PutU32(out, layout.ncx);                // 244
 
-  out += exth;
-  SetU32(out, nameOffsetAt, static_cast<std::uint32_t>(out.size()));
-  out += fullName;
-  out.append(2, '\0');
-  PadTo(out, 4);
+  PutExthAndName(out, nameOffsetAt, exth, fullName);
   return out;
 }
 

@@ -2,22 +2,13 @@
 
 #include <cstdio>
 
+#include "book/azw3_text.h"
 #include "book/pdb_bytes.h"
 
 namespace {
 
 const char kLeft[] = "page-spread-left";
 const char kRight[] = "page-spread-right";
-
-std::string Base32(std::size_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value % 32]);
-    value /= 32;
-  } while (value != 0);
-  return out;
-}
 
 }  // namespace
 
@@ -52,7 +43,7 @@ std::string RescRecord(const std::vector<std::string>& spreads, bool rightToLeft
   PutU32(out, 16);  // header bytes
   PutU32(out, 1);
   PutU32(out, 0);
-  out += "size=" + Base32(xml.size()) + "&version=1&type=1";
+  out += "size=" + Kf8Base32(xml.size()) + "&version=1&type=1";
   out += xml;
   out.push_back('\0');
   return out;

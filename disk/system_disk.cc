@@ -12,6 +12,20 @@
 
 namespace {
 
+// Writes all `size` bytes; 0, or the errno of the write that failed.
+int WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing and reports nothing would loop forever.
+    if (written <= 0) return written < 0 ? errno : EIO;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 class SystemFile final : public WritableFile {
  public:
   explicit SystemFile(int fd) : m_fd(fd) {}
@@ -19,18 +33,7 @@ class SystemFile final : public WritableFile {
     if (m_fd >= 0) ::close(m_fd);
   }
 
-  int Write(const void* data, std::size_t size) override {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t written = ::write(m_fd, bytes, size);
-      if (written < 0 && errno == EINTR) continue;
-      // A write that takes nothing and reports nothing would loop forever.
-      if (written <= 0) return written < 0 ? errno : EIO;
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-  }
+  int Write(const void* data, std::size_t size) override { return WriteAll(m_fd, data, size); }
 
   int Sync() override { return ::fsync(m_fd) == 0 ? 0 : errno; }
 
@@ -53,17 +56,7 @@ class SystemScratchFile final : public ScratchFile {
   SystemScratchFile(const SystemScratchFile&) = delete;
   SystemScratchFile& operator=(const SystemScratchFile&) = delete;
 
-  int Write(const void* data, std::size_t size) override {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t written = ::write(m_fd, bytes, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return written < 0 ? errno : EIO;
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-  }
+  int Write(const void* data, std::size_t size) override { return WriteAll(m_fd, data, size); }
 
   int Read(std::uint64_t offset, void* data, std::size_t size) override {
     auto* bytes = static_cast<char*>(data);

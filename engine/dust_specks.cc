@@ -141,6 +141,90 @@ struct Box {
   int area;
 };
 
+bool IsSpeck(const Box& b, const DustLimits& limits) {
+  return b.right - b.left < limits.across && b.bottom - b.top < limits.across && b.area <= limits.area;
+}
+
+bool Holds(const Box& b, const PageArea& area) {
+  return b.right >= area.left && b.left < area.right && b.bottom >= area.top && b.top < area.bottom;
+}
+
+// Each part's box, kept at its root; root[k] is the root of run k.
+void BoxParts(const Runs& runs, int height, Forest& parts, std::vector<Index>& root, std::vector<Box>& box) {
+  for (int y = 0; y < height; ++y) {
+    for (Index k = runs.row_begin[y]; k < runs.row_begin[y + 1]; ++k) {
+      root[k] = parts.Find(k);
+      const Run& run = runs.runs[k];
+      if (root[k] == k) {
+        box[k] = {run.first, y, run.end - 1, y, run.end - run.first};
+      } else {
+        Box& b = box[root[k]];
+        b.left = std::min(b.left, run.first);
+        b.right = std::max(b.right, run.end - 1);
+        b.bottom = y;  // rows come in order
+        b.area += run.end - run.first;
+      }
+    }
+  }
+}
+
+// How the specks lie to each other: the clusters and lines they make, and
+// which of them a larger part holds.
+struct SpeckGroups {
+  explicit SpeckGroups(Index count) : clusters(count), lines(count), held(count, 0) {}
+  Forest clusters, lines;
+  std::vector<char> held;
+};
+
+// Specks within reach of each other make clusters; a speck within reach
+// of a larger part is held by it. Specks in line (sharing a row or a
+// column) within three times that reach make lines: the dots of a dotted
+// line. A speck that has found more neighbours than dust may have needs
+// to look no further.
+SpeckGroups GroupSpecks(const Runs& runs, int height, const std::vector<Index>& root, const std::vector<Box>& box,
+                        const DustLimits& limits) {
+  const auto count = static_cast<Index>(runs.runs.size());
+  SpeckGroups groups(count);
+  std::vector<char>& held = groups.held;
+  std::vector<Index> neighbours;
+  const int line_reach = kLineReach * limits.reach;
+  for (Index speck = 0; speck < count; ++speck) {
+    if (root[speck] != speck || !IsSpeck(box[speck], limits)) continue;
+    const Box b = box[speck];
+    // Joins the specks with pixels in [top, bottom] x [left, right] to this
+    // one in `joined`, up to `most` of them; with `larger_holds`, a larger
+    // part there holds this speck.
+    const auto look = [&](int top, int bottom, int left, int right, Forest& joined, int most,
+                          bool larger_holds) {
+      neighbours.clear();
+      const auto done = [&] { return held[speck] || static_cast<int>(neighbours.size()) >= most; };
+      for (int y = std::max(0, top); y <= std::min(height - 1, bottom) && !done(); ++y) {
+        const auto row_end = runs.runs.begin() + runs.row_begin[y + 1];
+        auto at = std::partition_point(runs.runs.begin() + runs.row_begin[y], row_end,
+                                       [&](const Run& run) { return run.end <= left; });
+        for (; at != row_end && at->first <= right && !done(); ++at) {
+          const Index other = root[static_cast<Index>(at - runs.runs.begin())];
+          if (other == speck) continue;
+          if (!IsSpeck(box[other], limits)) {
+            if (larger_holds && Holds(box[other], limits.holding)) held[speck] = 1;
+            continue;
+          }
+          if (std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end()) {
+            neighbours.push_back(other);
+            joined.Join(speck, other);
+          }
+        }
+      }
+    };
+    look(b.top - limits.reach, b.bottom + limits.reach, b.left - limits.reach, b.right + limits.reach,
+         groups.clusters, limits.cluster, true);
+    // Two in line are enough: each dot of a line joins those before it.
+    look(b.top, b.bottom, b.left - line_reach, b.right + line_reach, groups.lines, 2, false);
+    look(b.top - line_reach, b.bottom + line_reach, b.left, b.right, groups.lines, 2, false);
+  }
+  return groups;
+}
+
 }  // namespace
 
 DustLimits DustLimitsFor(int width, int height) {
@@ -159,89 +243,21 @@ std::vector<DustRun> ClearDust(std::vector<unsigned char>& map, int width, int h
   const auto count = static_cast<Index>(runs.runs.size());
   Forest parts(count);
   JoinTouchingRuns(runs, parts);
-
-  // Each part's box, kept at its root; root[k] is the root of run k.
   std::vector<Index> root(count);
   std::vector<Box> box(count);
-  for (int y = 0; y < height; ++y) {
-    for (Index k = runs.row_begin[y]; k < runs.row_begin[y + 1]; ++k) {
-      root[k] = parts.Find(k);
-      const Run& run = runs.runs[k];
-      if (root[k] == k) {
-        box[k] = {run.first, y, run.end - 1, y, run.end - run.first};
-      } else {
-        Box& b = box[root[k]];
-        b.left = std::min(b.left, run.first);
-        b.right = std::max(b.right, run.end - 1);
-        b.bottom = y;  // rows come in order
-        b.area += run.end - run.first;
-      }
-    }
-  }
-  const auto is_speck = [&](Index part) {
-    const Box& b = box[part];
-    return b.right - b.left < limits.across && b.bottom - b.top < limits.across && b.area <= limits.area;
-  };
-
-  const auto holds = [&](Index part) {
-    const Box& b = box[part];
-    const PageArea& area = limits.holding;
-    return b.right >= area.left && b.left < area.right && b.bottom >= area.top && b.top < area.bottom;
-  };
-
-  // Specks within reach of each other make clusters; a speck within reach
-  // of a larger part is held by it. Specks in line (sharing a row or a
-  // column) within three times that reach make lines: the dots of a dotted
-  // line. A speck that has found more neighbours than dust may have needs
-  // to look no further.
-  Forest clusters(count), lines(count);
-  std::vector<char> held(count, 0);
-  std::vector<Index> neighbours;
-  const int line_reach = kLineReach * limits.reach;
-  for (Index speck = 0; speck < count; ++speck) {
-    if (root[speck] != speck || !is_speck(speck)) continue;
-    const Box b = box[speck];
-    // Joins the specks with pixels in [top, bottom] x [left, right] to this
-    // one in `joined`, up to `most` of them; with `larger_holds`, a larger
-    // part there holds this speck.
-    const auto look = [&](int top, int bottom, int left, int right, Forest& joined, int most,
-                          bool larger_holds) {
-      neighbours.clear();
-      const auto done = [&] { return held[speck] || static_cast<int>(neighbours.size()) >= most; };
-      for (int y = std::max(0, top); y <= std::min(height - 1, bottom) && !done(); ++y) {
-        const auto row_end = runs.runs.begin() + runs.row_begin[y + 1];
-        auto at = std::partition_point(runs.runs.begin() + runs.row_begin[y], row_end,
-                                       [&](const Run& run) { return run.end <= left; });
-        for (; at != row_end && at->first <= right && !done(); ++at) {
-          const Index other = root[static_cast<Index>(at - runs.runs.begin())];
-          if (other == speck) continue;
-          if (!is_speck(other)) {
-            if (larger_holds && holds(other)) held[speck] = 1;
-            continue;
-          }
-          if (std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end()) {
-            neighbours.push_back(other);
-            joined.Join(speck, other);
-          }
-        }
-      }
-    };
-    look(b.top - limits.reach, b.bottom + limits.reach, b.left - limits.reach, b.right + limits.reach, clusters,
-         limits.cluster, true);
-    // Two in line are enough: each dot of a line joins those before it.
-    look(b.top, b.bottom, b.left - line_reach, b.right + line_reach, lines, 2, false);
-    look(b.top - line_reach, b.bottom + line_reach, b.left, b.right, lines, 2, false);
-  }
+  BoxParts(runs, height, parts, root, box);
+  const auto is_speck = [&](Index part) { return IsSpeck(box[part], limits); };
+  SpeckGroups groups = GroupSpecks(runs, height, root, box, limits);
 
   std::vector<int> specks_in(count, 0), in_line(count, 0);
   for (Index speck = 0; speck < count; ++speck) {
     if (root[speck] != speck || !is_speck(speck)) continue;
-    ++specks_in[clusters.Find(speck)];
-    ++in_line[lines.Find(speck)];
+    ++specks_in[groups.clusters.Find(speck)];
+    ++in_line[groups.lines.Find(speck)];
   }
   const auto is_dust = [&](Index part) {
-    return is_speck(part) && !held[part] && specks_in[clusters.Find(part)] <= limits.cluster &&
-           in_line[lines.Find(part)] < kLineDots;
+    return is_speck(part) && !groups.held[part] && specks_in[groups.clusters.Find(part)] <= limits.cluster &&
+           in_line[groups.lines.Find(part)] < kLineDots;
   };
   const auto keep = static_cast<unsigned char>(~bit);
   std::vector<DustRun> cleared;

@@ -41,35 +41,20 @@ ArchiveEntryRead ReadEntryData(archive* reader, const ArchiveEntryInfo& entry, s
   return read;
 }
 
-}  // namespace
+// Every header first: the code page of names stored without one is
+// chosen from all of them.
+struct EntryHeader {
+  ArchiveEntryFacts facts;
+  std::optional<std::string> unusable;  // the library's words for a header it could not read
+};
 
-ArchiveContents ListArchive(const std::string& archivePath,
-                            const std::function<bool(const std::string&)>& isPageName) {
-  return ListArchive(ArchiveInput::File(archivePath), isPageName);
-}
-
-ArchiveContents ListArchive(const ArchiveInput& input,
-                            const std::function<bool(const std::string&)>& isPageName) {
-  return ListArchive(input, isPageName, {});
-}
-
-ArchiveContents ListArchive(const ArchiveInput& input,
-                            const std::function<bool(const std::string&)>& isPageName,
-                            const ArchiveEntriesToRead& toRead) {
-  const ArchiveNameLocale names;
-  OpenedArchive opened = OpenArchive(input);
-  if (!opened.reader) return Refused(*opened.error);
+// Reads every header into `headers`, and the entries `toRead` wants into
+// `contents`. False, with `contents` the refusal, when the archive is over a
+// limit.
+bool ReadHeaders(OpenedArchive& opened, const ArchiveEntriesToRead& toRead, std::vector<EntryHeader>& headers,
+                 ArchiveContents& contents) {
   archive* reader = opened.reader.get();
   const std::uint64_t expansionLimit = ArchiveExpansionLimit(opened.sizeOnDisk);
-
-  // Every header first: the code page of names stored without one is
-  // chosen from all of them.
-  struct Header {
-    ArchiveEntryFacts facts;
-    std::optional<std::string> unusable;  // the library's words for a header it could not read
-  };
-  std::vector<Header> headers;
-  ArchiveContents contents;
   std::uint64_t declaredBytes = 0;
   for (int index = 0;; ++index) {
     archive_entry* entry = nullptr;
@@ -83,13 +68,17 @@ ArchiveContents ListArchive(const ArchiveInput& input,
       contents.error = ArchiveErrorText(reader);
       break;
     }
-    if (index >= kMaxArchiveEntries) return Refused(ArchiveTooManyEntriesReason());
-    Header header{ReadEntryFacts(entry), std::nullopt};
+    if (index >= kMaxArchiveEntries) {
+      contents = Refused(ArchiveTooManyEntriesReason());
+      return false;
+    }
+    EntryHeader header{ReadEntryFacts(entry), std::nullopt};
     if (status < ARCHIVE_WARN) {  // this header is unusable, the next may not be
       header.unusable = ArchiveErrorText(reader);
     } else if (header.facts.type == ArchiveEntryType::kFile) {
       if (header.facts.size > expansionLimit - declaredBytes) {
-        return Refused(ArchiveExpansionReason(opened.sizeOnDisk));
+        contents = Refused(ArchiveExpansionReason(opened.sizeOnDisk));
+        return false;
       }
       declaredBytes += header.facts.size;
     }
@@ -105,9 +94,15 @@ ArchiveContents ListArchive(const ArchiveInput& input,
     }
     headers.push_back(std::move(header));
   }
+  return true;
+}
 
+// Names the entries in the code page chosen from all of them, and sorts
+// them into pages and remarks.
+void JudgeEntries(std::vector<EntryHeader>& headers, const std::function<bool(const std::string&)>& isPageName,
+                  ArchiveContents& contents) {
   std::vector<std::string> storedNames;
-  for (const Header& header : headers) storedNames.push_back(header.facts.storedName);
+  for (const EntryHeader& header : headers) storedNames.push_back(header.facts.storedName);
   const LegacyCodePage codePage = ChooseLegacyCodePage(storedNames);
   std::set<std::string> pageNames;
   for (std::size_t position = 0; position < headers.size(); ++position) {
@@ -135,5 +130,29 @@ ArchiveContents ListArchive(const ArchiveInput& input,
       }
     }
   }
+}
+
+}  // namespace
+
+ArchiveContents ListArchive(const std::string& archivePath,
+                            const std::function<bool(const std::string&)>& isPageName) {
+  return ListArchive(ArchiveInput::File(archivePath), isPageName);
+}
+
+ArchiveContents ListArchive(const ArchiveInput& input,
+                            const std::function<bool(const std::string&)>& isPageName) {
+  return ListArchive(input, isPageName, {});
+}
+
+ArchiveContents ListArchive(const ArchiveInput& input,
+                            const std::function<bool(const std::string&)>& isPageName,
+                            const ArchiveEntriesToRead& toRead) {
+  const ArchiveNameLocale names;
+  OpenedArchive opened = OpenArchive(input);
+  if (!opened.reader) return Refused(*opened.error);
+  ArchiveContents contents;
+  std::vector<EntryHeader> headers;
+  if (!ReadHeaders(opened, toRead, headers, contents)) return contents;
+  JudgeEntries(headers, isPageName, contents);
   return contents;
 }
