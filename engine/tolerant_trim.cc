@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/dust_specks.h"
+#include "engine/margin_dust.h"
 #include "engine/tonal_levels.h"
 
 namespace {

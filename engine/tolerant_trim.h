@@ -35,7 +35,7 @@
 // the outermost 2 %, which goes as a mark below), belongs to
 // a cluster of more than three specks so close (a screentone), or to a
 // line of six specks or more sharing a row or a column within three times
-// that reach (a dotted line); see engine/dust_specks.h. Only the margins and
+// that reach (a dotted line); see engine/margin_dust.h. Only the margins and
 // the drawing's edges are looked at: the inside of what the lines holding a
 // quarter of their length in ink frame, less that look's reach, is not.
 //

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dust_specks.h"
+#include "engine/margin_dust.h"
 #include "engine/page_color.h"
 #include "engine/page_reader.h"
 #include "engine/remove_blank_lines.h"

@@ -1,4 +1,4 @@
-#include "engine/dust_specks.h"
+#include "engine/margin_dust.h"
 
 #include <algorithm>
 #include <cstddef>
