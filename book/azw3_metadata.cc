@@ -7,32 +7,7 @@
 #include <cstdio>
 
 #include "book/exth_block.h"
-
-namespace {
-
-// MobileRead's EXTH record numbers.
-enum Exth : std::uint32_t {
-  kAuthor = 100,
-  kPublisher = 101,
-  kDescription = 103,
-  kDate = 106,
-  kAsin = 113,
-  kFixedLayout = 122,
-  kBookType = 123,
-  kResourceCount = 125,
-  kOriginalResolution = 126,
-  kCoverUri = 129,
-  kCoverOffset = 201,
-  kHasFakeCover = 203,
-  kDocumentType = 501,
-  kTitle = 503,
-  kAsinToo = 504,
-  kLanguage = 524,
-  kWritingMode = 525,
-  kPageDirection = 527,
-};
-
-}  // namespace
+#include "book/exth_types.h"
 
 std::string ExthDateText(const BookInfo& info) {
   if (info.year <= 0) return "";

@@ -2,32 +2,7 @@
 
 #include "book/azw3_metadata.h"
 #include "book/exth_block.h"
-
-namespace {
-
-// MobileRead's and KindleUnpack's EXTH record numbers.
-enum Exth : std::uint32_t {
-  kAsin = 113,
-  kKf8Boundary = 121,
-  kFixedLayout = 122,
-  kBookType = 123,
-  kOrientationLock = 124,
-  kResourceCount = 125,
-  kOriginalResolution = 126,
-  kCoverUri = 129,
-  kCoverOffset = 201,
-  kThumbnailOffset = 202,
-  kHasFakeCover = 203,
-  kDocumentType = 501,
-  kTitle = 503,
-  kAsinToo = 504,
-  kLanguage = 524,
-  kWritingMode = 525,
-  kPageDirection = 527,
-  kHdContainers = 536,
-};
-
-}  // namespace
+#include "book/exth_types.h"
 
 std::string MobiExth(const BookInfo& info, const MobiExthFields& fields) {
   ExthBlock exth;
